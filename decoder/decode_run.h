@@ -1,0 +1,59 @@
+// The settings and working state of one decoder_main run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include <opus/opusfile.h>
+#include <speex/speex_resampler.h>
+
+#include "dither.h"
+#include "range_diagnostics.h"
+
+// Frames per decode block: 120 ms at 48 kHz, the longest Opus packet.
+constexpr int kBlockFrames = 5760;
+// libopusfile delivers at most 8 channels.
+constexpr int kMaxChannels = 8;
+
+// What the options and the first link decide.
+struct DecodeSettings {
+  const char* input_path = nullptr;   // "-" is standard input
+  const char* output_path = nullptr;  // nullptr plays on the device; "-" is standard output
+  bool quiet = false;
+  bool dither = true;
+  bool float_output = false;
+  bool force_wav = false;
+  bool force_stereo = false;
+  int rate = 0;  // 0: taken from the stream
+  bool rate_forced = false;
+  float gain_db = 0.0f;
+  const char* save_range_path = nullptr;
+  float packet_loss_percent = -1.0f;
+  bool wav_output = false;
+  int channels = 0;
+  int mapping_family = 0;
+};
+
+// Working state, owned by decoder_main from set-up to clean-up.
+struct DecodeRun {
+  OggOpusFile* input = nullptr;
+  FILE* output = nullptr;      // nullptr while playing
+  FILE* range_file = nullptr;
+  int header_result = 0;       // write_wave_header's result; 0 without a header
+  float* pcm = nullptr;        // channels x kBlockFrames, interleaved, 48 kHz
+  unsigned char permutation[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
+  float* permuted = nullptr;   // same size as pcm; only when channels are reordered
+  float clip_memory[kMaxChannels] = {};
+  DitherState dither_state = {nullptr, nullptr, 0, 960};
+  SpeexResamplerState* resampler = nullptr;
+  RangeLossContext loss_context = {nullptr, -1.0f};
+  int64_t link_frames_read = 0;     // 48 kHz frames of the current link
+  int64_t link_frames_written = 0;  // output-rate frames of the current link
+  int64_t total_read = 0;           // 48 kHz frames of the run
+  int64_t audio_bytes = 0;          // sample bytes written to the output
+  int current_link = 0;
+  int previous_link = -1;
+  double last_progress_seconds = 0.0;
+  int spinner_count = 0;
+  int status = 0;
+};

@@ -1,0 +1,2 @@
+#include "decoder_main.h"
+int decoder_main(int, char**) { return 1; }

@@ -1,0 +1,21 @@
+// Simulated packet loss and the per-packet range log (--packet-loss, --save-range).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include <opus/opus_multistream.h>
+#include <opus/opusfile.h>
+
+struct RangeLossContext {
+  FILE* range_file;    // the --save-range stream, or nullptr
+  float drop_percent;  // --packet-loss value; 0 or less drops nothing
+};
+
+// libopusfile decode callback (op_decode_cb_func); `context` is a RangeLossContext.
+int decode_with_loss(void* context, OpusMSDecoder* decoder, void* pcm, const ogg_packet* packet,
+                     int sample_count, int channel_count, int format, int link_index);
+
+// Writes one line: sample count, packet bytes, then one group per stream.
+void print_range_line(FILE* stream, int sample_count, const unsigned char* data, long byte_count,
+                      const uint32_t* final_ranges, int stream_count);

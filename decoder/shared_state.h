@@ -1,0 +1,13 @@
+// Values shared between the decoder run and the front end, without a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// True at process start; every decoder run sets it before its loop, the window's Cancel clears it.
+extern std::atomic<bool> conversion_active;
+// End granule position of the input's first link (48 kHz frames, pre-skip included);
+// -1 when the input cannot seek. Written once per run.
+extern std::atomic<int64_t> progress_total_samples;
+// 48 kHz frames read so far in the current run, all links together. Not cleared at run start.
+extern std::atomic<int64_t> progress_decoded_samples;
