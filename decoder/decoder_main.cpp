@@ -1,2 +1,283 @@
 #include "decoder_main.h"
-int decoder_main(int, char**) { return 1; }
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio_device.h"
+#include "decode_loop.h"
+#include "decode_options.h"
+#include "decode_run.h"
+#include "file_open.h"
+#include "range_diagnostics.h"
+#include "shared_state.h"
+#include "wave_writer.h"
+
+namespace {
+
+bool ends_with_wav(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length < 4) return false;
+  const char* tail = name + length - 4;
+  return std::tolower(static_cast<unsigned char>(tail[0])) == '.' &&
+         std::tolower(static_cast<unsigned char>(tail[1])) == 'w' &&
+         std::tolower(static_cast<unsigned char>(tail[2])) == 'a' &&
+         std::tolower(static_cast<unsigned char>(tail[3])) == 'v';
+}
+
+OggOpusFile* open_input(const char* path) {
+  if (std::strcmp(path, "-") != 0) return op_open_file(path, nullptr);
+  // A duplicate descriptor: closing the input must not close the process's standard input.
+  const int descriptor = dup(STDIN_FILENO);
+  if (descriptor < 0) return nullptr;
+  OpusFileCallbacks callbacks = {};
+  void* stream = op_fdopen(&callbacks, descriptor, "rb");
+  if (stream == nullptr) {
+    close(descriptor);
+    return nullptr;
+  }
+  OggOpusFile* input = op_open_callbacks(stream, &callbacks, nullptr, 0, nullptr);
+  // On failure the stream stays ours to close.
+  if (input == nullptr) std::fclose(static_cast<FILE*>(stream));
+  return input;
+}
+
+int input_rate_of(const OpusHead* head) {
+  return head->input_sample_rate == 0 ? 48000 : static_cast<int>(head->input_sample_rate);
+}
+
+// The first link's end granule position: its playable length plus its pre-skip, which is the
+// end granule for streams whose granule positions start at 0. Unknown without seeking.
+int64_t first_link_end_granule(OggOpusFile* input) {
+  if (!op_seekable(input)) return -1;
+  const ogg_int64_t playable = op_pcm_total(input, 0);
+  if (playable < 0) return -1;
+  return playable + op_head(input, 0)->pre_skip;
+}
+
+// Seekable inputs tell every link's header up front; mixed links force a common format.
+void check_chained_links(OggOpusFile* input, DecodeSettings& settings) {
+  if (!op_seekable(input)) return;
+  const int links = op_link_count(input);
+  const OpusHead* first = op_head(input, 0);
+  if (settings.rate == 0) {
+    for (int link = 1; link < links; ++link) {
+      if (input_rate_of(op_head(input, link)) != input_rate_of(first)) {
+        std::fprintf(stderr,
+                     "Warning: Chained stream with multiple input sample rates: forcing decode to "
+                     "48 kHz.\n");
+        settings.rate = 48000;
+        break;
+      }
+    }
+  }
+  if (!settings.force_stereo) {
+    for (int link = 1; link < links; ++link) {
+      if (op_head(input, link)->channel_count != first->channel_count) {
+        std::fprintf(stderr,
+                     "Warning: Chained stream with multiple channel counts: forcing decode to "
+                     "stereo.\n");
+        settings.force_stereo = true;
+        break;
+      }
+    }
+  }
+}
+
+void decide_rate(const OpusHead* first, DecodeSettings& settings) {
+  if (settings.rate != 0) {
+    settings.rate_forced = true;
+  } else if (first->input_sample_rate != 0) {
+    settings.rate = static_cast<int>(first->input_sample_rate);
+  } else {
+    settings.rate = 48000;
+    return;
+  }
+  if (settings.rate < 8000 || settings.rate > 192000) {
+    std::fprintf(stderr, "Warning: Crazy input_rate %d, decoding to 48000 instead.\n",
+                 settings.rate);
+    settings.rate = 48000;
+    settings.rate_forced = true;
+  }
+}
+
+// Writing the output over the input would truncate it while it is being read.
+bool output_is_input(const char* input_path, const char* output_path) {
+  struct stat output_stat;
+  if (::stat(output_path, &output_stat) != 0) return false;
+  struct stat input_stat;
+  const int found = std::strcmp(input_path, "-") == 0 ? ::fstat(STDIN_FILENO, &input_stat)
+                                                      : ::stat(input_path, &input_stat);
+  return found == 0 && input_stat.st_dev == output_stat.st_dev &&
+         input_stat.st_ino == output_stat.st_ino;
+}
+
+void close_range_file(DecodeRun& run) {
+  if (run.range_file != nullptr) std::fclose(run.range_file);
+  run.range_file = nullptr;
+}
+
+// Buffers and per-run state; false when memory ran out.
+bool allocate_buffers(const DecodeSettings& settings, DecodeRun& run) {
+  const size_t history = static_cast<size_t>(settings.channels) * 4;
+  run.dither_state.shaping_history = static_cast<float*>(std::calloc(history, sizeof(float)));
+  run.dither_state.error_history = static_cast<float*>(std::calloc(history, sizeof(float)));
+  run.dither_state.rate = settings.rate;
+  run.dither_state.silent_frames = 960;
+  const size_t block = static_cast<size_t>(settings.channels) * kBlockFrames;
+  run.pcm = static_cast<float*>(std::malloc(block * sizeof(float)));
+  if (run.dither_state.shaping_history == nullptr || run.dither_state.error_history == nullptr ||
+      run.pcm == nullptr) {
+    return false;
+  }
+  if (run.header_result > 0 && (settings.channels == 3 || settings.channels > 4)) {
+    for (int i = 0; i < kMaxChannels; ++i) run.permutation[i] = static_cast<unsigned char>(i);
+    wave_channel_order(settings.mapping_family, settings.channels, run.permutation);
+    run.permuted = static_cast<float*>(std::malloc(block * sizeof(float)));
+    if (run.permuted == nullptr) return false;
+  }
+  return true;
+}
+
+void clean_up(const DecodeSettings& settings, DecodeRun& run) {
+  if (settings.output_path == nullptr) device_close();
+  std::free(run.dither_state.shaping_history);
+  std::free(run.dither_state.error_history);
+  std::free(run.pcm);
+  std::free(run.permuted);
+  if (run.output != nullptr) {
+    // A full disk shows up here at the latest; a cut-short file must not pass as a success.
+    const bool write_failed = std::ferror(run.output) != 0;
+    if ((std::fclose(run.output) != 0 || write_failed) && run.status == 0) {
+      std::fprintf(stderr, "Error writing to the output file.\n");
+      run.status = 1;
+    }
+  }
+  close_range_file(run);
+  op_free(run.input);
+}
+
+}  // namespace
+
+int decoder_main(int argc, char** argv) {
+  DecodeSettings settings;
+  DecodeRun run;
+
+  int first_positional = argc;
+  switch (scan_options(argc, argv, settings, &first_positional)) {
+    case OptionScan::kExitSuccess: return 0;
+    case OptionScan::kExitFailure: return 1;
+    case OptionScan::kRun: break;
+  }
+  const int positionals = argc - first_positional;
+  if (positionals != 1 && positionals != 2) {
+    print_usage();
+    return 1;
+  }
+
+  settings.input_path = argv[first_positional];
+  if (positionals == 2) {
+    settings.output_path = argv[first_positional + 1];
+    settings.wav_output = ends_with_wav(settings.output_path) || settings.force_wav;
+  } else {
+    // Playback is always 16-bit PCM, at 48 kHz unless a rate was asked for.
+    settings.wav_output = false;
+    settings.float_output = false;
+    if (settings.rate == 0) settings.rate = 48000;
+  }
+  if (settings.float_output) settings.dither = false;
+
+  run.input = open_input(settings.input_path);
+  if (run.input == nullptr) {
+    std::fprintf(stderr, "Failed to open '%s'.\n", settings.input_path);
+    return 1;
+  }
+
+  if (settings.gain_db != 0.0f) {
+    // Nearest 1/256 dB step.
+    const int gain_q8 =
+        static_cast<int>(std::floor(static_cast<double>(settings.gain_db * 256.0f) + 0.5));
+    op_set_gain_offset(run.input, OP_HEADER_GAIN, gain_q8);
+  }
+
+  progress_total_samples.store(first_link_end_granule(run.input));
+
+  const OpusHead* first = op_head(run.input, 0);
+  check_chained_links(run.input, settings);
+  decide_rate(first, settings);
+
+  if (settings.save_range_path != nullptr) {
+    run.range_file = open_file_utf8(settings.save_range_path, "w");
+    if (run.range_file == nullptr) {
+      std::perror(settings.save_range_path);
+      std::fprintf(stderr, "Could not open save-range file: %s\n", settings.save_range_path);
+      std::fprintf(stderr, "Must provide a writable file name.\n");
+      op_free(run.input);
+      return 1;
+    }
+  }
+
+  settings.channels = settings.force_stereo ? 2 : first->channel_count;
+  settings.mapping_family = first->mapping_family;
+
+  if (settings.output_path == nullptr) {
+    if (device_open(nullptr, settings.rate, 16, settings.channels) != 0) {
+      std::fprintf(stderr, "Can't access %s\n", "WAVE OUT");
+      close_range_file(run);
+      op_free(run.input);
+      return 1;
+    }
+  } else if (std::strcmp(settings.output_path, "-") == 0) {
+    run.output = stdout;
+  } else {
+    if (output_is_input(settings.input_path, settings.output_path)) {
+      std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", settings.output_path);
+      close_range_file(run);
+      op_free(run.input);
+      return 1;
+    }
+    run.output = open_file_utf8(settings.output_path, "wb");
+    if (run.output == nullptr) {
+      std::perror(settings.output_path);
+      close_range_file(run);
+      op_free(run.input);
+      return 1;
+    }
+  }
+  if (run.output != nullptr && settings.wav_output) {
+    run.header_result = write_wave_header(run.output, settings.rate, settings.mapping_family,
+                                          settings.channels, settings.float_output);
+    // Buffered writes only fail for sure once flushed.
+    if (run.header_result >= 0 && std::fflush(run.output) != 0) run.header_result = -1;
+    if (run.header_result < 0) {
+      std::fprintf(stderr, "Error writing WAV header.\n");
+      std::fclose(run.output);
+      close_range_file(run);
+      op_free(run.input);
+      return 1;
+    }
+  }
+
+  if (!allocate_buffers(settings, run)) {
+    std::fprintf(stderr, "Memory allocation failure.\n");
+    run.status = 1;
+    clean_up(settings, run);
+    return run.status;
+  }
+
+  if (settings.packet_loss_percent > 0.0f || run.range_file != nullptr) {
+    run.loss_context.range_file = run.range_file;
+    run.loss_context.drop_percent = settings.packet_loss_percent;
+    op_set_decode_callback(run.input, decode_with_loss, &run.loss_context);
+  }
+
+  conversion_active.store(true);
+  run_decode_loop(settings, run);
+  clean_up(settings, run);
+  return run.status;
+}

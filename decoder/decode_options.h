@@ -1,0 +1,20 @@
+// The option table, usage text and version banner of decoder_main.
+#pragma once
+
+#include "decode_run.h"
+
+enum class OptionScan {
+  kRun,          // options read; positionals start at *first_positional
+  kExitSuccess,  // help or version printed
+  kExitFailure,  // scanner error; its diagnostic and the usage text printed
+};
+
+// Scans argv from its second entry with the scanner fully reset, filling `settings`.
+// GNU rules: unambiguous prefixes, "--opt=value", options mixed with positionals, "--" ends.
+OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* first_positional);
+
+// Usage text, to standard output.
+void print_usage();
+
+// One-line version banner, to standard output.
+void print_version();
