@@ -1,5 +1,99 @@
-// Placeholder until the report lands.
 #include "stream_report.h"
 
-void print_link_report(const DecodeSettings&, const DecodeRun&, const OpusHead*) {}
-void print_progress_line(DecodeRun&) {}
+#include <cstdio>
+
+#include "shared_state.h"
+
+namespace {
+
+constexpr char kPictureTagName[] = "METADATA_BLOCK_PICTURE";
+constexpr int kPictureTagNameLength = 22;
+
+const char* picture_kind(int format) {
+  switch (format) {
+    case OP_PIC_FORMAT_JPEG:
+      return "JPEG";
+    case OP_PIC_FORMAT_PNG:
+      return "PNG";
+    case OP_PIC_FORMAT_GIF:
+      return "GIF";
+    default:
+      return "image";
+  }
+}
+
+// The tag name as stored (any letter case) and its '=' lead the line, so even a picture that
+// does not parse says which comment it was.
+void print_picture_comment(const char* comment) {
+  OpusPictureTag picture{};
+  const int parsed = opus_picture_tag_parse(&picture, comment);
+  std::fprintf(stderr, "%.23s", comment);
+  if (parsed < 0) {
+    // A failed parse leaves the picture untouched: nothing to clear.
+    std::fprintf(stderr, "<error parsing picture tag>\n");
+    return;
+  }
+  std::fprintf(stderr, "%u|%s|%s|%ux%ux%u", static_cast<unsigned>(picture.type),
+               picture.mime_type, picture.description, picture.width, picture.height,
+               picture.depth);
+  if (picture.colors != 0) std::fprintf(stderr, "/%u", picture.colors);
+  if (picture.format == OP_PIC_FORMAT_URL) {
+    // The parser terminates URL data, so it prints as text.
+    std::fprintf(stderr, "|%s\n", reinterpret_cast<const char*>(picture.data));
+  } else {
+    std::fprintf(stderr, "|<%u bytes of %s data>\n", picture.data_length,
+                 picture_kind(picture.format));
+  }
+  opus_picture_tag_clear(&picture);
+}
+
+}  // namespace
+
+void print_link_report(const DecodeSettings& settings, const DecodeRun& run, const OpusHead* head) {
+  // A block was read before, so the progress line is on screen: start over it.
+  if (run.previous_link >= 0) std::fprintf(stderr, "\r");
+  std::fprintf(stderr, "Decoding to %d Hz (%d %s)", settings.rate, settings.channels,
+               settings.channels > 1 ? "channels" : "channel");
+  if (head->version != 1) std::fprintf(stderr, ", Header v%d", head->version);
+  std::fprintf(stderr, "\n");
+  if (head->output_gain != 0) {
+    std::fprintf(stderr, "Playback gain: %f dB\n", head->output_gain * 0.00390625);
+  }
+  if (settings.gain_db != 0.0f) {
+    std::fprintf(stderr, "Manual gain: %f dB\n", static_cast<double>(settings.gain_db));
+  }
+
+  const OpusTags* tags = op_tags(run.input, run.current_link);
+  std::fprintf(stderr, "Encoded with %s\n", tags->vendor);
+  for (int i = 0; i < tags->comments; ++i) {
+    const char* comment = tags->user_comments[i];
+    if (opus_tagncompare(kPictureTagName, kPictureTagNameLength, comment) != 0) {
+      std::fprintf(stderr, "%s\n", comment);
+    } else {
+      print_picture_comment(comment);
+    }
+  }
+}
+
+void print_progress_line(DecodeRun& run) {
+  static constexpr char kSpinner[4] = {'|', '/', '-', '\\'};
+
+  // Progress follows decoded audio, not the wall clock.
+  const double seconds = static_cast<double>(run.total_read) / 48000.0;
+  const bool second_passed = seconds >= run.last_progress_seconds + 1.0;
+  if (!second_passed && run.current_link == run.previous_link) return;
+
+  const int64_t total = progress_total_samples.load(std::memory_order_relaxed) / 48000;
+  const int total_int = static_cast<int>(total);
+  std::fprintf(stderr, "\r[%c] %02d:%02d:%02d %02d:%02d:%02d", kSpinner[run.spinner_count % 4],
+               static_cast<int>(seconds / 3600.0), static_cast<int>(seconds / 60.0) % 60,
+               static_cast<int>(seconds) % 60, static_cast<int>(total / 3600), total_int / 60 % 60,
+               total_int % 60);
+  std::fflush(stderr);
+
+  // A link start alone writes the line but leaves the spinner where it was.
+  if (second_passed) {
+    run.spinner_count += 1;
+    run.last_progress_seconds = seconds;
+  }
+}
