@@ -1,0 +1,98 @@
+#include "conversion_worker.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "conversion_event.h"
+#include "conversion_queue.h"
+#include "decoder_main.h"
+#include "path_rules.h"
+#include "shared_state.h"
+
+namespace {
+
+// Copies `source` and its terminator into `target`, which holds `capacity` bytes. A source that
+// does not fit is refused and `target` left empty: a path is never cut into another path.
+bool copy_path(char* target, size_t capacity, const std::string& source) {
+  if (source.size() >= capacity) {
+    target[0] = '\0';
+    return false;
+  }
+  std::memcpy(target, source.c_str(), source.size() + 1);
+  return true;
+}
+
+// Converts one Opus path, or passes over any other. `output_path` holds the same path as
+// `input_path` and becomes the output name.
+void deal_with_entry(WindowRequests& window, char* input_path, char* output_path) {
+  const std::string_view path(output_path);
+  const std::optional<size_t> dot = extension_dot(path);
+  if (!dot || !is_opus_extension(path, *dot)) return;
+
+  window.set_status_text(std::string(display_name(path, *dot)));
+  make_output_name(output_path, *dot);
+
+  char program_name[] = "Veltrane";
+  char rate_option[] = "--rate";
+  char rate[] = "16000";
+  // Rebuilt for every run: the option scanner may reorder the vector it is given.
+  char* arguments[] = {program_name, rate_option, rate, input_path, output_path, nullptr};
+  if (conversion_active.load()) {
+    window.show_cancel_button();
+    // A failed run is passed over like a finished one; the decoder has said why on stderr.
+    decoder_main(5, arguments);
+  }
+}
+
+}  // namespace
+
+int conversion_worker(std::shared_ptr<WindowRequests> window) {
+  char input_path[kPathBufferBytes];
+  char output_path[kPathBufferBytes];
+
+  window->show_cancel_button();
+  if (!conversion_active.load()) return 0;
+
+  for (;;) {
+    ConversionEvent* event = conversion_event();
+    if (event == nullptr) return 1;
+    event->wait();
+    event->reset();
+
+    size_t size = queued_count();
+    while (conversion_active.load() && size != 0) {
+      bool copied;
+      {
+        std::lock_guard lock(queue_mutex());
+        const std::string& front = conversion_queue().front();
+        copied = copy_path(input_path, sizeof input_path, front) &&
+                 copy_path(output_path, sizeof output_path, front);
+      }
+      // The queue only takes paths that fit, so a refused copy means a path we must not convert.
+      if (copied) deal_with_entry(*window, input_path, output_path);
+      {
+        std::lock_guard lock(queue_mutex());
+        conversion_queue().erase(conversion_queue().begin());
+      }
+      size = queued_count();
+    }
+
+    size = queued_count();
+    if (!conversion_active.load()) return 0;
+    // Entries appended after the last look: the next wait returns at once for them.
+    if (size > 0) event->set();
+  }
+}
+
+bool start_conversion_worker(std::shared_ptr<WindowRequests> window) {
+  try {
+    std::thread(conversion_worker, std::move(window)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}

@@ -1,0 +1,19 @@
+// The one background thread that converts queued Opus files, one at a time, in queue order.
+#pragma once
+
+#include <memory>
+
+#include "window_requests.h"
+
+// The thread routine. Converts each queued path whose extension is "opus" (any letter case) into
+// a 16000 Hz WAV file beside it by one decoder run, and removes every other path unconverted.
+// Sleeps on conversion_event() between drops. Ends when it finds conversion_active cleared before
+// a wait, after an entry or after a pass, or when there is no event to wait on; it never clears or
+// sets the flag itself. `window` is the main window's side of the requests (the Cancel button, the
+// status line). Nothing reads the result.
+int conversion_worker(std::shared_ptr<WindowRequests> window);
+
+// Starts conversion_worker() on a new detached thread: it is never joined, and it may still be in
+// the middle of a file when the process ends. Create the event first. False when no thread could
+// be started.
+bool start_conversion_worker(std::shared_ptr<WindowRequests> window);
