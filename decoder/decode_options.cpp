@@ -24,15 +24,22 @@ enum LongOption {
   kSaveRange,
 };
 
-// Table order matters only for the index; every entry reports through it.
+// Distinct values per option, so that a prefix shared by two options is reported as ambiguous.
+constexpr int kFirstLongValue = 256;
+
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 0},          {"quiet", no_argument, nullptr, 0},
-    {"version", no_argument, nullptr, 0},       {"version-short", no_argument, nullptr, 0},
-    {"rate", required_argument, nullptr, 0},    {"force-stereo", no_argument, nullptr, 0},
-    {"gain", required_argument, nullptr, 0},    {"no-dither", no_argument, nullptr, 0},
-    {"float", no_argument, nullptr, 0},         {"force-wav", no_argument, nullptr, 0},
-    {"packet-loss", required_argument, nullptr, 0},
-    {"save-range", required_argument, nullptr, 0},
+    {"help", no_argument, nullptr, kFirstLongValue + kHelp},
+    {"quiet", no_argument, nullptr, kFirstLongValue + kQuiet},
+    {"version", no_argument, nullptr, kFirstLongValue + kVersion},
+    {"version-short", no_argument, nullptr, kFirstLongValue + kVersionShort},
+    {"rate", required_argument, nullptr, kFirstLongValue + kRate},
+    {"force-stereo", no_argument, nullptr, kFirstLongValue + kForceStereo},
+    {"gain", required_argument, nullptr, kFirstLongValue + kGain},
+    {"no-dither", no_argument, nullptr, kFirstLongValue + kNoDither},
+    {"float", no_argument, nullptr, kFirstLongValue + kFloat},
+    {"force-wav", no_argument, nullptr, kFirstLongValue + kForceWav},
+    {"packet-loss", required_argument, nullptr, kFirstLongValue + kPacketLoss},
+    {"save-range", required_argument, nullptr, kFirstLongValue + kSaveRange},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -54,11 +61,11 @@ OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* fi
       print_version();
       return OptionScan::kExitSuccess;
     }
-    if (c != 0) {
+    if (c < kFirstLongValue) {
       print_usage();
       return OptionScan::kExitFailure;
     }
-    switch (index) {
+    switch (c - kFirstLongValue) {
       case kHelp:
         print_usage();
         return OptionScan::kExitSuccess;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,17 +59,23 @@ struct RunResult {
 
 // Runs `program` with `arguments`; standard input from `stdin_path` (or /dev/null), standard
 // output and error captured through files in `scratch`. `extra_env` entries are NAME=value.
+// With `stdin_as_pipe` the file reaches standard input through a pipe, so it cannot seek.
 inline RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                              const TempDir& scratch,
                              const std::optional<std::string>& stdin_path = std::nullopt,
-                             const std::vector<std::string>& extra_env = {}) {
+                             const std::vector<std::string>& extra_env = {},
+                             bool stdin_as_pipe = false) {
   static int counter = 0;
   const std::string base = scratch.file("run" + std::to_string(++counter));
   const std::string out_path = base + ".out";
   const std::string err_path = base + ".err";
+  int pipe_fds[2] = {-1, -1};
+  if (stdin_as_pipe && pipe(pipe_fds) != 0) std::abort();
   const pid_t child = fork();
   if (child == 0) {
-    const int in = open(stdin_path ? stdin_path->c_str() : "/dev/null", O_RDONLY);
+    const int in = stdin_as_pipe ? pipe_fds[0]
+                                 : open(stdin_path ? stdin_path->c_str() : "/dev/null", O_RDONLY);
+    if (stdin_as_pipe) close(pipe_fds[1]);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(127);
@@ -82,6 +89,19 @@ inline RunResult run_program(const std::string& program, const std::vector<std::
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  if (stdin_as_pipe) {
+    close(pipe_fds[0]);
+    const std::vector<unsigned char> data = read_bytes(*stdin_path);
+    size_t sent = 0;
+    // The child may stop reading early; a write error then just ends the feed.
+    signal(SIGPIPE, SIG_IGN);
+    while (sent < data.size()) {
+      const ssize_t n = write(pipe_fds[1], data.data() + sent, data.size() - sent);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    close(pipe_fds[1]);
   }
   RunResult result;
   int wait_status = 0;
