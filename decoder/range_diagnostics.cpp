@@ -12,6 +12,14 @@ namespace {
 // A multistream decoder holds at most 255 streams.
 constexpr int kMaxStreams = 255;
 
+// The drop rule counts in draws of 0 to 32767. glibc's rand gives 31 bits; its top 15 are such a
+// draw, still from the C library's one unseeded sequence.
+int draw_15_bits() {
+  static_assert(RAND_MAX == 0x7FFFFFFF || RAND_MAX == 0x7FFF, "unexpected RAND_MAX");
+  const int r = std::rand();
+  return RAND_MAX == 0x7FFF ? r : r >> 16;
+}
+
 const char* mode_name(unsigned char toc) {
   const int configuration = toc >> 3;
   if (configuration < 12) return "LP";
@@ -44,7 +52,7 @@ int decode_with_loss(void* context, OpusMSDecoder* decoder, void* pcm, const ogg
   // only when loss is asked for, so --save-range alone leaves its sequence untouched.
   bool dropped = false;
   if (loss->drop_percent > 0) {
-    const int r = std::rand();
+    const int r = draw_15_bits();
     dropped = loss->drop_percent > static_cast<float>(r) * 100 / 32767;
   }
 
