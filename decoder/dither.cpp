@@ -24,8 +24,7 @@ constexpr ShapingFilter kFilter48000 = {
     32753.0f, {2.2374f, -0.7339f, -0.1251f, -0.6033f}, {0.9030f, 0.0116f, -0.5853f, -0.2571f}};
 constexpr ShapingFilter kFilter44100 = {
     32753.0f, {2.2061f, -0.4706f, -0.2534f, -0.6214f}, {1.0587f, 0.0676f, -0.6054f, -0.2738f}};
-// Plain first-order error feedback for every other rate. It still runs through the full
-// four-tap form: the zero taps cost little, and the arithmetic stays the same for all rows.
+// Plain first-order error feedback for every other rate, the usual 16 kHz included.
 constexpr ShapingFilter kFilterFirstOrder = {
     32765.0f, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
 
@@ -49,13 +48,23 @@ const ShapingFilter& filter_for_rate(int rate) {
 
 // One sample of one channel. `error` and `shaping` are that channel's four-value histories,
 // most recent first. `gated` says the silence rule suppresses noise and error feedback.
+template <bool kFirstOrder>
 [[gnu::always_inline]] inline int16_t dither_sample(const ShapingFilter& filter, float x,
                                                     float* error, float* shaping, bool gated,
                                                     uint32_t& seed) {
-  const float filtered = (filter.c[0] * error[0] - filter.d[0] * shaping[0]) +
-                         (filter.c[1] * error[1] - filter.d[1] * shaping[1]) +
-                         (filter.c[2] * error[2] - filter.d[2] * shaping[2]) +
-                         (filter.c[3] * error[3] - filter.d[3] * shaping[3]);
+  float filtered;
+  if constexpr (kFirstOrder) {
+    // With weights 1, 0, 0, 0 and 0, 0, 0, 0 the bracket sum below is exactly e1: every other
+    // product is a zero, and adding a zero leaves a value unchanged. Only the sign of a zero
+    // result could differ, and no later step can tell the two zeros apart. This holds because
+    // both histories stay finite: the limits below keep NaN and infinity out of them.
+    filtered = error[0];
+  } else {
+    filtered = (filter.c[0] * error[0] - filter.d[0] * shaping[0]) +
+               (filter.c[1] * error[1] - filter.d[1] * shaping[1]) +
+               (filter.c[2] * error[2] - filter.d[2] * shaping[2]) +
+               (filter.c[3] * error[3] - filter.d[3] * shaping[3]);
+  }
   error[3] = error[2];
   error[2] = error[1];
   error[1] = error[0];
@@ -80,11 +89,11 @@ const ShapingFilter& filter_for_rate(int rate) {
   v = v < 32767.0f ? v : 32767.0f;
   v = v > -32768.0f ? v : -32768.0f;
 
-  // floor(v + 0.5) in double; v is now within the 16-bit range, so truncation plus a
-  // correction for negative fractions is exact and avoids a library call.
-  const double t = static_cast<double>(v) + 0.5;
-  int rounded = static_cast<int>(t);
-  if (t < static_cast<double>(rounded)) --rounded;
+  // floor(v + 0.5) in double. With v limited to -32768..32767, adding 65536.5 instead keeps
+  // the sum positive, so truncation is the floor, and the sum is exact wherever it could
+  // matter: for every float in that range the result equals floor(v + 0.5) (checked over all
+  // of them). This keeps a library call and a data-dependent branch off the feedback path.
+  const int rounded = static_cast<int>(static_cast<double>(v) + 65536.5) - 65536;
 
   float quantisation_error = 0.0f;
   if (!gated) {
@@ -99,7 +108,7 @@ const ShapingFilter& filter_for_rate(int rate) {
 // The frame loop. With kChannels above 0 the channel count is a constant and the histories are
 // worked on in locals the compiler can keep in registers; 0 takes `channels` at run time and
 // works on the state's arrays directly.
-template <int kChannels>
+template <bool kFirstOrder, int kChannels>
 void dither_frames(const ShapingFilter& filter, DitherState* state, int16_t* output,
                    const float* input, int frames, int channels, int& count, uint32_t& seed) {
   constexpr int kLocal = kChannels > 0 ? 4 * kChannels : 1;
@@ -119,11 +128,10 @@ void dither_frames(const ShapingFilter& filter, DitherState* state, int16_t* out
     // The count only moves at the end of a frame, so every channel of a frame sees the same gate.
     const bool gated = count > kNoiseGateFrames;
     bool silent = true;
-#pragma GCC unroll 8
     for (int c = 0; c < channels; ++c) {
       const float x = input[c];
       silent = silent && x == 0.0f;
-      output[c] = dither_sample(filter, x, error + 4 * c, shaping + 4 * c, gated, seed);
+      output[c] = dither_sample<kFirstOrder>(filter, x, error + 4 * c, shaping + 4 * c, gated, seed);
     }
     input += channels;
     output += channels;
@@ -133,6 +141,23 @@ void dither_frames(const ShapingFilter& filter, DitherState* state, int16_t* out
   if constexpr (kChannels > 0) {
     std::memcpy(state->error_history, local_error, sizeof local_error);
     std::memcpy(state->shaping_history, local_shaping, sizeof local_shaping);
+  }
+}
+
+// Picks a loop with the channel count built in for the common mono and stereo cases.
+template <bool kFirstOrder>
+void dither_channels(const ShapingFilter& filter, DitherState* state, int16_t* output,
+                     const float* input, int frames, int channels, int& count, uint32_t& seed) {
+  switch (channels) {
+    case 1:
+      dither_frames<kFirstOrder, 1>(filter, state, output, input, frames, channels, count, seed);
+      break;
+    case 2:
+      dither_frames<kFirstOrder, 2>(filter, state, output, input, frames, channels, count, seed);
+      break;
+    default:
+      dither_frames<kFirstOrder, 0>(filter, state, output, input, frames, channels, count, seed);
+      break;
   }
 }
 
@@ -148,16 +173,10 @@ void dither_to_int16(DitherState* state, int16_t* output, const float* input, in
 
   int count = state->silent_frames;
   uint32_t seed = dither_noise_seed;
-  switch (channels) {
-    case 1:
-      dither_frames<1>(filter, state, output, input, frames, channels, count, seed);
-      break;
-    case 2:
-      dither_frames<2>(filter, state, output, input, frames, channels, count, seed);
-      break;
-    default:
-      dither_frames<0>(filter, state, output, input, frames, channels, count, seed);
-      break;
+  if (&filter == &kFilterFirstOrder) {
+    dither_channels<true>(filter, state, output, input, frames, channels, count, seed);
+  } else {
+    dither_channels<false>(filter, state, output, input, frames, channels, count, seed);
   }
   dither_noise_seed = seed;
   state->silent_frames = count < kSilentFramesCap ? count : kSilentFramesCap;

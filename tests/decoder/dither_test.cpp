@@ -280,7 +280,7 @@ std::vector<float> test_signal(int frames, int channels, uint32_t salt) {
                        (phase >= 330 && phase < 395) || (phase >= 450 && phase < 650);
     for (int ch = 0; ch < channels; ++ch) {
       z = z * 1664525u + 1013904223u;
-      float x = 0.0f;
+      float x = (n & 1) ? -0.0f : 0.0f;  // both zeros count as silence
       if (!quiet) {
         const float tone = 0.6f * static_cast<float>(std::sin(0.05 * n + ch));
         const float hiss = (static_cast<float>(z >> 8) / 16777216.0f - 0.5f) * 1e-3f;
@@ -553,6 +553,35 @@ TEST_F(DitherTest, FinalRoundingAddsTheHalfInDouble) {
   EXPECT_EQ(dither.run({0.0f})[0], 0);
   dither.errors[0] = -0.5f;
   EXPECT_EQ(dither.run({0.0f, 0.0f})[0], 1);
+}
+
+// A gated silent frame at 16000 Hz outputs floor(v + 0.5) with v = -e1, which lets the final
+// rounding be checked directly: at and around every half step of the 16-bit range, and beyond it.
+TEST_F(DitherTest, FinalRoundingIsTheFloorOfVPlusOneHalfEverywhere) {
+  OwnedDither dither(16000, 1, 960);
+  auto round_of = [&](float v) {
+    dither.errors[0] = -v;
+    return dither.run({0.0f})[0];
+  };
+  for (int k = -32768; k <= 32767; ++k) {
+    for (float centre : {static_cast<float>(k), static_cast<float>(k) - 0.5f}) {
+      float v = std::nextafter(std::nextafter(centre, -1e9f), -1e9f);
+      for (int step = 0; step < 5; ++step, v = std::nextafter(v, 1e9f)) {
+        if (v < -32768.0f || v > 32767.0f) continue;
+        ASSERT_EQ(round_of(v), static_cast<int16_t>(std::floor(static_cast<double>(v) + 0.5)))
+            << std::hexfloat << v;
+      }
+    }
+  }
+  for (float tiny : {0x1p-126f, -0x1p-126f, 0x1p-149f, -0x1p-149f, 1e-30f, -1e-30f}) {
+    EXPECT_EQ(round_of(tiny), 0) << std::hexfloat << tiny;
+  }
+  EXPECT_EQ(round_of(32767.4f), 32767);
+  EXPECT_EQ(round_of(40000.0f), 32767);
+  EXPECT_EQ(round_of(-40000.0f), -32768);
+  EXPECT_EQ(round_of(INFINITY), 32767);
+  EXPECT_EQ(round_of(-INFINITY), -32768);
+  EXPECT_EQ(round_of(NAN), 32767);  // kept off the integer conversion
 }
 
 TEST_F(DitherTest, BeyondFullScaleIsLimitedAndTheErrorHeldToOneAndAHalf) {
