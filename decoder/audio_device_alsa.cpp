@@ -1,6 +1,305 @@
-// Placeholder until playback lands: no device.
+// Playback on ALSA's PCM "default".
+//
+// The decoder copies each block into a header of its own and queues it at the device; the
+// device's thread writes the blocks to the PCM in order, blocking, and hands each finished
+// header back through device_callback, which pushes it on the done stack under g_device_lock.
+// The decoder reclaims finished headers before it queues the next block and while it closes.
+// Device calls are made outside g_device_lock; the callback takes nothing but that lock.
 #include "audio_device.h"
 
-int device_open(const char*, double, int, int) { return -1; }
-int device_play(const void*, int) { return -1; }
-int device_close() { return 0; }
+#include <alsa/asoundlib.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "audio_device_platform.h"
+
+std::mutex g_device_lock;
+int32_t g_queued_blocks = 0;
+int32_t g_done_count = 0;
+DeviceBlockHeader* g_done_headers[kDeviceMaxQueuedBlocks];
+
+namespace {
+
+// The open device: the PCM and the thread that plays the queued blocks in order.
+struct PlaybackDevice {
+  const DevicePlatform* platform = nullptr;
+  void* pcm = nullptr;
+  int block_align = 0;
+  std::mutex queue_lock;  // guards the fields below; never held with g_device_lock
+  std::condition_variable queue_changed;
+  DeviceBlockHeader* first = nullptr;
+  DeviceBlockHeader* last = nullptr;
+  bool stopping = false;
+  bool failed = false;  // the PCM failed for good: later blocks are refused
+  std::thread thread;
+};
+
+PlaybackDevice* g_device = nullptr;
+const DevicePlatform* g_platform = nullptr;
+
+// ----- ALSA -----
+
+// The engine prints its own messages only.
+void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void* alsa_open(const DeviceFormat& format) {
+  snd_pcm_format_t sample_format;
+  switch (format.bits_per_sample) {
+    case 8: sample_format = SND_PCM_FORMAT_U8; break;
+    case 16: sample_format = SND_PCM_FORMAT_S16_LE; break;
+    case 24: sample_format = SND_PCM_FORMAT_S24_3LE; break;
+    case 32: sample_format = SND_PCM_FORMAT_S32_LE; break;
+    default: return nullptr;
+  }
+  if (format.channels < 1 || format.samples_per_second < 1) return nullptr;
+  snd_lib_error_set_handler(silent_alsa_error);
+  snd_pcm_t* pcm = nullptr;
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
+  // Resampling in ALSA is allowed so that a card without the rate still plays; a quarter of a
+  // second of buffer keeps the device fed while the decoder waits on a full queue.
+  constexpr unsigned kLatencyMicroseconds = 250000;
+  if (snd_pcm_set_params(pcm, sample_format, SND_PCM_ACCESS_RW_INTERLEAVED,
+                         static_cast<unsigned>(format.channels),
+                         static_cast<unsigned>(format.samples_per_second), 1,
+                         kLatencyMicroseconds) < 0) {
+    snd_pcm_close(pcm);
+    return nullptr;
+  }
+  return pcm;
+}
+
+int alsa_write(void* handle, const void* data, int64_t frames) {
+  auto* pcm = static_cast<snd_pcm_t*>(handle);
+  const auto* position = static_cast<const char*>(data);
+  const auto frame_bytes = snd_pcm_frames_to_bytes(pcm, 1);
+  while (frames > 0) {
+    const snd_pcm_sframes_t written =
+        snd_pcm_writei(pcm, position, static_cast<snd_pcm_uframes_t>(frames));
+    if (written < 0) {
+      // An underrun or a suspend is recovered and the rest written; anything else is final.
+      if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0) return -1;
+      continue;
+    }
+    position += written * frame_bytes;
+    frames -= written;
+  }
+  return 0;
+}
+
+void alsa_drain(void* pcm) { snd_pcm_drain(static_cast<snd_pcm_t*>(pcm)); }
+
+void alsa_close(void* pcm) { snd_pcm_close(static_cast<snd_pcm_t*>(pcm)); }
+
+void thread_sleep_ms(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+constexpr DevicePlatform kAlsaPlatform = {alsa_open, alsa_write, alsa_drain, alsa_close,
+                                          thread_sleep_ms};
+
+const DevicePlatform& platform() { return g_platform ? *g_platform : kAlsaPlatform; }
+
+// ----- The device -----
+
+// Plays queued blocks in order until the device closes. A block is handed back even when the
+// PCM has failed, so that nobody waits for it forever.
+void play_queued_blocks(PlaybackDevice* device) {
+  device_callback(kDeviceMessageOpen, nullptr);
+  for (;;) {
+    DeviceBlockHeader* header;
+    bool failed;
+    {
+      std::unique_lock<std::mutex> hold(device->queue_lock);
+      device->queue_changed.wait(hold, [&] { return device->first || device->stopping; });
+      if (!device->first) break;
+      header = device->first;
+      device->first = header->next;
+      if (!device->first) device->last = nullptr;
+      failed = device->failed;
+    }
+    if (!failed) {
+      const int64_t frames = header->buffer_length / device->block_align;
+      if (device->platform->write(device->pcm, header->data, frames) < 0) {
+        std::lock_guard<std::mutex> hold(device->queue_lock);
+        device->failed = true;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> hold(device->queue_lock);
+      header->flags = (header->flags & ~kDeviceBlockInQueue) | kDeviceBlockDone;
+    }
+    device_callback(kDeviceMessageDone, header);
+  }
+  device_callback(kDeviceMessageClose, nullptr);
+}
+
+int prepare_header(DeviceBlockHeader* header) {
+  if (!header->data) return -1;
+  header->flags |= kDeviceBlockPrepared;
+  return 0;
+}
+
+int write_header(PlaybackDevice* device, DeviceBlockHeader* header) {
+  std::lock_guard<std::mutex> hold(device->queue_lock);
+  if (device->failed || !(header->flags & kDeviceBlockPrepared)) return -1;
+  header->flags = (header->flags & ~kDeviceBlockDone) | kDeviceBlockInQueue;
+  header->next = nullptr;
+  if (device->last) {
+    device->last->next = header;
+  } else {
+    device->first = header;
+  }
+  device->last = header;
+  device->queue_changed.notify_one();
+  return 0;
+}
+
+// A header still queued at the device must not be freed.
+int unprepare_header(PlaybackDevice* device, DeviceBlockHeader* header) {
+  std::lock_guard<std::mutex> hold(device->queue_lock);
+  if (header->flags & kDeviceBlockInQueue) return -1;
+  header->flags &= ~kDeviceBlockPrepared;
+  return 0;
+}
+
+// Stops the device's thread once its queue is empty, then closes the PCM.
+void close_device(PlaybackDevice* device) {
+  {
+    std::lock_guard<std::mutex> hold(device->queue_lock);
+    device->stopping = true;
+    device->queue_changed.notify_one();
+  }
+  device->thread.join();
+  device->platform->close(device->pcm);
+  delete device;
+}
+
+// High priority is a nice value of -10: ahead of ordinary work, so the device is fed in time.
+// Linux keeps nice values per thread; the decoder's thread is raised here and the device's
+// thread, started after it, inherits the value. Never lowered; without the privilege nothing
+// changes.
+void raise_priority() {
+  constexpr int kHighPriorityNice = -10;
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, 0);
+  if (errno == 0 && current > kHighPriorityNice) {
+    (void)setpriority(PRIO_PROCESS, 0, kHighPriorityNice);
+  }
+}
+
+int32_t queued_blocks() {
+  std::lock_guard<std::mutex> hold(g_device_lock);
+  return g_queued_blocks;
+}
+
+// Frees every header the device has handed back, with its samples.
+void reclaim_done_blocks() {
+  for (;;) {
+    DeviceBlockHeader* header;
+    {
+      std::lock_guard<std::mutex> hold(g_device_lock);
+      if (g_done_count <= 0) return;
+      header = g_done_headers[--g_done_count];
+      --g_queued_blocks;
+    }
+    // A refusal leaves nothing to do but free: the header is no longer queued once it is done.
+    (void)unprepare_header(g_device, header);
+    std::free(header->data);
+    std::free(header);
+  }
+}
+
+}  // namespace
+
+const DevicePlatform& alsa_device_platform() { return kAlsaPlatform; }
+
+void device_use_platform(const DevicePlatform* replacement) { g_platform = replacement; }
+
+void device_callback(int message, DeviceBlockHeader* header) {
+  if (message != kDeviceMessageDone) return;
+  std::lock_guard<std::mutex> hold(g_device_lock);
+  g_done_headers[g_done_count++] = header;
+}
+
+int device_open(const char* /*device_name*/, double rate, int bits_per_sample, int channels) {
+  if (g_device) return -1;  // one device at a time
+  DeviceFormat format;
+  format.channels = channels;
+  format.samples_per_second = static_cast<int>(rate + 0.5);
+  format.bits_per_sample = bits_per_sample;
+  format.block_align = channels * ((bits_per_sample + 7) / 8);
+  format.average_bytes_per_second = format.samples_per_second * format.block_align;
+  if (format.block_align < 1) return -1;
+
+  const DevicePlatform& system = platform();
+  void* pcm = system.open(format);
+  if (!pcm) return -1;
+
+  raise_priority();
+  {
+    std::lock_guard<std::mutex> hold(g_device_lock);
+    g_queued_blocks = 0;
+    g_done_count = 0;
+  }
+  auto* device = new PlaybackDevice;
+  device->platform = &system;
+  device->pcm = pcm;
+  device->block_align = format.block_align;
+  device->thread = std::thread(play_queued_blocks, device);
+  g_device = device;
+  return 0;
+}
+
+int device_play(const void* samples, int byte_count) {
+  if (!g_device || byte_count < 0) return -1;
+  for (;;) {
+    reclaim_done_blocks();
+    if (queued_blocks() < kDeviceMaxQueuedBlocks) break;
+    g_device->platform->sleep_ms(kDevicePlayPollMilliseconds);
+  }
+
+  auto* data = static_cast<char*>(std::malloc(byte_count > 0 ? byte_count : 1));
+  if (!data) return -1;
+  if (byte_count > 0) std::memcpy(data, samples, static_cast<size_t>(byte_count));
+  auto* header = static_cast<DeviceBlockHeader*>(std::calloc(1, sizeof(DeviceBlockHeader)));
+  if (!header) {
+    std::free(data);
+    return -1;
+  }
+  header->data = data;
+  header->buffer_length = static_cast<uint32_t>(byte_count);
+
+  if (prepare_header(header) < 0 || write_header(g_device, header) < 0) {
+    std::free(data);
+    std::free(header);
+    return -1;
+  }
+  // The reclaim runs on this thread only, so no reclaim can see the block done before this.
+  {
+    std::lock_guard<std::mutex> hold(g_device_lock);
+    ++g_queued_blocks;
+  }
+  return byte_count;
+}
+
+int device_close() {
+  if (g_device) {
+    for (int32_t queued = queued_blocks(); queued != 0; queued = queued_blocks()) {
+      g_device->platform->sleep_ms(queued);
+      reclaim_done_blocks();
+    }
+    // Every block is with the PCM now; the last sound is played before the run ends.
+    g_device->platform->drain(g_device->pcm);
+    close_device(g_device);
+    g_device = nullptr;
+  }
+  std::lock_guard<std::mutex> hold(g_device_lock);
+  g_queued_blocks = 0;
+  return 0;
+}
