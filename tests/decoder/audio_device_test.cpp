@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +16,8 @@
 
 #include "audio_device.h"
 #include "audio_device_platform.h"
+#include "process_runner.h"
+#include "wav_reader.h"
 
 namespace {
 
@@ -335,23 +334,6 @@ void use_alsa_configuration(const char* file_name) {
   setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
 }
 
-std::string temporary_directory() {
-  std::string pattern = ::testing::TempDir() + "veltrane_device_XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  return pattern;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t little_endian(const std::string& bytes, size_t offset, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-  return value;
-}
-
 TEST(AlsaDevice, NoDefaultDeviceCannotOpen) {
   use_alsa_configuration("no_device.conf");
   EXPECT_EQ(device_open(nullptr, 48000.0, 16, 2), -1);
@@ -372,9 +354,8 @@ class AlsaFileDevice : public ::testing::TestWithParam<AlsaFormatCase> {};
 // byte played, more than a full queue of blocks.
 TEST_P(AlsaFileDevice, ReceivesEveryByteInTheOpenedFormat) {
   const AlsaFormatCase& row = GetParam();
-  const std::string directory = temporary_directory();
-  ASSERT_FALSE(directory.empty());
-  const std::string played = directory + "/played.wav";
+  test_support::TempDir folder;
+  const std::string played = folder.file("played.wav");
   use_alsa_configuration("play_to_file.conf");
   setenv("VELTRANE_PLAYBACK_FILE", played.c_str(), 1);
   setenv("VELTRANE_PLAYBACK_FORMAT", "wav", 1);
@@ -387,21 +368,20 @@ TEST_P(AlsaFileDevice, ReceivesEveryByteInTheOpenedFormat) {
   }
   EXPECT_EQ(device_close(), 0);
   unsetenv("VELTRANE_PLAYBACK_FORMAT");
-
-  const std::string bytes = read_file(played);
-  ASSERT_GE(bytes.size(), 44u);
-  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-  EXPECT_EQ(bytes.substr(12, 4), "fmt ");
-  EXPECT_EQ(little_endian(bytes, 20, 2), 1u) << "PCM";
-  EXPECT_EQ(little_endian(bytes, 22, 2), static_cast<uint32_t>(row.channels));
-  EXPECT_EQ(little_endian(bytes, 24, 4), row.samples_per_second);
-  EXPECT_EQ(little_endian(bytes, 28, 4), row.samples_per_second * 2 * row.channels);
-  EXPECT_EQ(little_endian(bytes, 32, 2), static_cast<uint32_t>(2 * row.channels));
-  EXPECT_EQ(little_endian(bytes, 34, 2), 16u);
-  EXPECT_EQ(bytes.substr(36, 4), "data");
-  EXPECT_TRUE(bytes.substr(44) == expected) << "played " << bytes.size() - 44 << " bytes of "
-                                            << expected.size();
   EXPECT_EQ(queued_now(), 0);
+
+  const std::vector<unsigned char> bytes = test_support::read_bytes(played);
+  const test_support::WavInfo wav = test_support::parse_wav(bytes);
+  ASSERT_TRUE(wav.valid);
+  EXPECT_EQ(wav.format_tag, 1) << "PCM";
+  EXPECT_EQ(wav.channels, row.channels);
+  EXPECT_EQ(wav.rate, row.samples_per_second);
+  EXPECT_EQ(wav.byte_rate, row.samples_per_second * 2 * row.channels);
+  EXPECT_EQ(wav.block_align, 2 * row.channels);
+  EXPECT_EQ(wav.bits, 16);
+  const std::string data(bytes.begin() + static_cast<std::ptrdiff_t>(wav.data_offset), bytes.end());
+  EXPECT_EQ(data.size(), expected.size());
+  EXPECT_TRUE(data == expected) << "the played bytes differ from the blocks";
 }
 
 INSTANTIATE_TEST_SUITE_P(
