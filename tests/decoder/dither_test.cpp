@@ -3,6 +3,7 @@
 #include "dither.h"
 
 #include <gtest/gtest.h>
+#include <opus.h>
 
 #include <algorithm>
 #include <array>
@@ -10,9 +11,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "opus_fixtures.h"
+#include "process_runner.h"
+#include "wav_reader.h"
 
 namespace {
 
@@ -594,5 +600,67 @@ TEST_F(DitherTest, BeyondFullScaleIsLimitedAndTheErrorHeldToOneAndAHalf) {
   EXPECT_GE(next[0], 16383);
   EXPECT_LE(next[0], 16385);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Through the whole 16 kHz path: ravelin's float output is the resampled signal before clipping
+// and conversion; clipped and run through the reference model from seed 22222 (a fresh process),
+// it must give ravelin's 16-bit file sample for sample.
+struct PathCase {
+  const char* name;
+  int channels;
+  fixtures::SignalKind kind;
+};
+
+class DitherWholePathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(DitherWholePathTest, SixteenKilohertzFileMatchesTheReferenceModel) {
+  const PathCase c = GetParam();
+  test_support::TempDir dir;
+  fixtures::LinkSpec link;
+  link.channels = c.channels;
+  link.frames = 2 * 48000 + 123;
+  link.signal.kind = c.kind;
+  link.signal.amplitude = 0.5;
+  link.signal.channel_step_hz = 55.0;
+  const std::string input = dir.file("x.opus");
+  fixtures::write_opus_file(input, link);
+
+  auto convert = [&](const std::string& output, std::vector<std::string> options) {
+    options.insert(options.end(), {"--quiet", "--rate", "16000", input, output});
+    const test_support::RunResult result = test_support::run_program(RAVELIN_PATH, options, dir);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return test_support::read_bytes(output);
+  };
+  const std::vector<unsigned char> float_file = convert(dir.file("float.wav"), {"--float"});
+  const std::vector<unsigned char> int_file = convert(dir.file("int.wav"), {});
+  const test_support::WavInfo float_info = test_support::parse_wav(float_file);
+  const test_support::WavInfo int_info = test_support::parse_wav(int_file);
+  ASSERT_TRUE(float_info.valid);
+  ASSERT_TRUE(int_info.valid);
+  ASSERT_EQ(float_info.bits, 32);
+
+  std::vector<float> resampled((float_file.size() - float_info.data_offset) / 4);
+  std::memcpy(resampled.data(), float_file.data() + float_info.data_offset, resampled.size() * 4);
+  float clip_memory[8] = {};
+  opus_pcm_soft_clip(resampled.data(), static_cast<int>(resampled.size()) / c.channels,
+                     c.channels, clip_memory);
+
+  uint32_t seed = 22222;
+  ReferenceDither reference(16000, c.channels);
+  const std::vector<int16_t> expected = reference.run(resampled, seed);
+  const std::vector<int16_t> actual = test_support::wav_samples16(int_file, int_info);
+  ASSERT_EQ(actual.size(), 16000u * 2 * c.channels + 41 * c.channels);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    ASSERT_EQ(actual[i], expected[i]) << "sample " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, DitherWholePathTest,
+    ::testing::Values(PathCase{"mono_music", 1, fixtures::SignalKind::music},
+                      PathCase{"stereo_speech", 2, fixtures::SignalKind::speech},
+                      PathCase{"stereo_sine", 2, fixtures::SignalKind::sine}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
