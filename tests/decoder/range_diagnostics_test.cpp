@@ -2,17 +2,41 @@
 // libopus encoders and decoders, then end to end through the ravelin command.
 #include "range_diagnostics.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 #include <opus/opus_multistream.h>
+#include <opus/opusfile.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "decoder_main.h"
+#include "opus_fixtures.h"
+#include "process_runner.h"
+
+// Every decode callback registered in this process is counted on its way to libopusfile, so the
+// in-process runs below can tell whether the engine registered one.
+namespace {
+int callback_registrations = 0;
+}  // namespace
+
+extern "C" void op_set_decode_callback(OggOpusFile* file, op_decode_cb_func decode, void* context) {
+  using Register = void (*)(OggOpusFile*, op_decode_cb_func, void*);
+  static const auto next =
+      reinterpret_cast<Register>(dlsym(RTLD_NEXT, "op_set_decode_callback"));
+  callback_registrations++;
+  next(file, decode, context);
+}
 
 namespace {
 
@@ -400,5 +424,259 @@ TEST(DecodeWithLoss, WithoutRangeFileDecodesAndWritesNothing) {
     EXPECT_EQ(pcm, reference) << "packet " << p << (keep[p] ? " (kept)" : " (dropped)");
   }
 }
+
+// ---- Through the engine -----------------------------------------------------------------------
+
+using test_support::read_bytes;
+using test_support::run_program;
+using test_support::TempDir;
+
+// About 4 s of 20 ms packets: past the 165th draw of the unseeded sequence, the first whose top
+// 15 bits are 32767.
+fixtures::LinkSpec music_link(int channels) {
+  fixtures::LinkSpec link;
+  link.channels = channels;
+  link.frames = 4 * 48000;
+  link.signal.kind = fixtures::SignalKind::music;
+  link.bitrate = 32000 * channels;
+  return link;
+}
+
+int decode_in_process(std::vector<std::string> args) {
+  args.insert(args.begin(), {"ravelin", "--quiet"});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return decoder_main(static_cast<int>(args.size()), argv.data());
+}
+
+// What libopusfile decodes from `path` as 48 kHz floats when the test's own callback decides
+// each packet's fate.
+struct ReferenceDecode {
+  std::vector<float> samples;
+  int packets = 0;
+  int dropped = 0;
+  std::string range_log;  // what the range file should hold for these packets
+};
+
+struct ReferenceContext {
+  bool (*drop)() = nullptr;  // nullptr: no packet is dropped
+  ReferenceDecode* result = nullptr;
+};
+
+int reference_callback(void* context, OpusMSDecoder* decoder, void* pcm, const ogg_packet* op,
+                       int samples, int, int format, int) {
+  auto* reference = static_cast<ReferenceContext*>(context);
+  if (format != OP_DEC_FORMAT_FLOAT) return OPUS_UNIMPLEMENTED;
+  const bool drop = reference->drop != nullptr && reference->drop();
+  const int n = opus_multistream_decode_float(decoder, drop ? nullptr : op->packet,
+                                              drop ? 0 : static_cast<opus_int32>(op->bytes),
+                                              static_cast<float*>(pcm), samples, 0);
+  if (n != samples) return n < 0 ? n : OPUS_INTERNAL_ERROR;
+  std::vector<uint32_t> ranges;
+  OpusDecoder* stream = nullptr;
+  for (int s = 0; opus_multistream_decoder_ctl(
+                      decoder, OPUS_MULTISTREAM_GET_DECODER_STATE(s, &stream)) == OPUS_OK;
+       s++) {
+    opus_uint32 range = 0;
+    opus_decoder_ctl(stream, OPUS_GET_FINAL_RANGE(&range));
+    ranges.push_back(range);
+  }
+  reference->result->range_log +=
+      line_for(samples, Bytes(op->packet, op->packet + op->bytes), ranges);
+  reference->result->packets++;
+  reference->result->dropped += drop;
+  return 0;
+}
+
+ReferenceDecode decode_reference(const std::string& path, bool (*drop)()) {
+  ReferenceDecode result;
+  ReferenceContext context{drop, &result};
+  OggOpusFile* file = op_open_file(path.c_str(), nullptr);
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return result;
+  op_set_decode_callback(file, reference_callback, &context);
+  const int channels = op_channel_count(file, -1);
+  std::vector<float> block(5760 * 8);
+  int n = 0;
+  while ((n = op_read_float(file, block.data(), static_cast<int>(block.size()), nullptr)) > 0) {
+    result.samples.insert(result.samples.end(), block.begin(), block.begin() + n * channels);
+  }
+  EXPECT_EQ(n, 0);
+  op_free(file);
+  return result;
+}
+
+std::vector<float> floats_of(const std::string& path) {
+  const Bytes bytes = read_bytes(path);
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+TEST(RangeDiagnosticsRun, FullLossKeepsOnlyPacketsWhoseDrawIs32767) {
+  TempDir dir;
+  const std::string input = dir.file("in.opus");
+  fixtures::write_opus_file(input, music_link(2));
+
+  // A fresh process starts the unseeded sequence, as srand(1) does here.
+  std::srand(1);
+  const ReferenceDecode reference =
+      decode_reference(input, [] { return (std::rand() >> 16) != 32767; });
+  ASSERT_GT(reference.packets, 165);
+  ASSERT_GE(reference.packets - reference.dropped, 1) << "some packet is kept";
+  ASSERT_LE(reference.packets - reference.dropped, 2);
+
+  const auto run = run_program(
+      RAVELIN_PATH,
+      {"--packet-loss", "100", "--float", "--rate", "48000", input, dir.file("lossy.raw")}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<float> lossy = floats_of(dir.file("lossy.raw"));
+  ASSERT_EQ(lossy.size(), reference.samples.size());
+  EXPECT_TRUE(lossy == reference.samples) << "concealment differs from the replayed drops";
+
+  const auto plain = run_program(
+      RAVELIN_PATH, {"--float", "--rate", "48000", input, dir.file("plain.raw")}, dir);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(floats_of(dir.file("plain.raw")) == lossy);
+}
+
+class NoLossRun : public testing::TestWithParam<const char*> {};
+
+TEST_P(NoLossRun, RegistersNoCallbackAndChangesNothing) {
+  TempDir dir;
+  const std::string input = dir.file("in.opus");
+  fixtures::write_opus_file(input, music_link(2));
+  // In one process the dither's noise runs on from file to file, so these runs write floats.
+  ASSERT_EQ(decode_in_process({"--float", "--rate", "16000", input, dir.file("plain.wav")}), 0);
+
+  std::srand(5);
+  const int next_draw = std::rand();
+  std::srand(5);
+  const int registrations = callback_registrations;
+  ASSERT_EQ(decode_in_process({"--packet-loss", GetParam(), "--float", "--rate", "16000", input,
+                               dir.file("loss.wav")}),
+            0);
+  EXPECT_EQ(callback_registrations, registrations);
+  EXPECT_EQ(std::rand(), next_draw);
+  EXPECT_TRUE(read_bytes(dir.file("loss.wav")) == read_bytes(dir.file("plain.wav")));
+
+  // Fresh processes, dithered 16-bit output as the window asks for it.
+  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
+  const auto run = run_program(RAVELIN_PATH,
+                               {"--packet-loss", GetParam(), "--rate", "16000", input,
+                                dir.file("q.wav")},
+                               dir);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, plain.err);
+  EXPECT_TRUE(read_bytes(dir.file("q.wav")) == read_bytes(dir.file("p.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroOrNegative, NoLossRun,
+                         testing::Values("0", "-5", "-0.5", "0.0", "-100", "none"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return "value_" + name;
+                         });
+
+struct SaveRangeCase {
+  std::string name;
+  int channels;
+  int streams;
+};
+
+void PrintTo(const SaveRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveRangeRun : public testing::TestWithParam<SaveRangeCase> {};
+
+TEST_P(SaveRangeRun, LogsEveryPacketWithoutDrawingOrChangingTheOutput) {
+  const SaveRangeCase& c = GetParam();
+  TempDir dir;
+  const std::string input = dir.file("in.opus");
+  fixtures::write_opus_file(input, music_link(c.channels));
+  // In one process the dither's noise runs on from file to file, so these runs write floats.
+  ASSERT_EQ(decode_in_process({"--float", "--rate", "16000", input, dir.file("plain.wav")}), 0);
+
+  std::srand(11);
+  const int next_draw = std::rand();
+  std::srand(11);
+  const int registrations = callback_registrations;
+  const std::string range_path = dir.file("ranges.txt");
+  ASSERT_EQ(decode_in_process({"--save-range", range_path, "--float", "--rate", "16000", input,
+                               dir.file("logged.wav")}),
+            0);
+  EXPECT_EQ(callback_registrations, registrations + 1);
+  EXPECT_EQ(std::rand(), next_draw) << "--save-range alone never draws";
+  EXPECT_TRUE(read_bytes(dir.file("logged.wav")) == read_bytes(dir.file("plain.wav")));
+
+  // Fresh processes, dithered 16-bit output as the window asks for it.
+  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
+  const auto run = run_program(RAVELIN_PATH,
+                               {"--save-range", dir.file("r.txt"), "--rate", "16000", input,
+                                dir.file("q.wav")},
+                               dir);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(read_bytes(dir.file("q.wav")) == read_bytes(dir.file("p.wav")));
+  EXPECT_EQ(test_support::read_text(dir.file("r.txt")), test_support::read_text(range_path));
+
+  const ReferenceDecode reference = decode_reference(input, nullptr);
+  const std::string log = test_support::read_text(range_path);
+  EXPECT_EQ(log, reference.range_log);
+  EXPECT_EQ(static_cast<int>(std::count(log.begin(), log.end(), '\n')), reference.packets);
+  // Each line holds one group per stream.
+  const std::string first_line = log.substr(0, log.find('\n'));
+  EXPECT_EQ(static_cast<int>(std::count(first_line.begin(), first_line.end(), ']')),
+            2 * c.streams)
+      << first_line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SaveRangeRun,
+    testing::Values(SaveRangeCase{"mono", 1, 1}, SaveRangeCase{"stereo", 2, 1},
+                    SaveRangeCase{"five_channels_three_streams", 5, 3}),
+    [](const testing::TestParamInfo<SaveRangeCase>& info) { return info.param.name; });
+
+struct UnopenableCase {
+  std::string name;
+  std::string relative_path;
+  std::string reason;  // the run-time library's text for the error
+};
+
+void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnopenableRangeFile : public testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(UnopenableRangeFile, ThreeMessagesAndStatusOne) {
+  const UnopenableCase& c = GetParam();
+  TempDir dir;
+  const std::string input = dir.file("in.opus");
+  fixtures::LinkSpec link = music_link(2);
+  link.frames = 48000;
+  fixtures::write_opus_file(input, link);
+  std::filesystem::create_directory(dir.file("a folder"));
+  const std::string range_path = dir.file(c.relative_path);
+
+  const auto run = run_program(RAVELIN_PATH,
+                               {"--save-range", range_path, "--packet-loss", "10", input,
+                                dir.file("out.wav")},
+                               dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, range_path + ": " + c.reason + "\nCould not open save-range file: " +
+                         range_path + "\nMust provide a writable file name.\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.wav"))) << "the output is never opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnopenableRangeFile,
+    testing::Values(UnopenableCase{"missing_folder", "no such folder/ranges.txt",
+                                   "No such file or directory"},
+                    UnopenableCase{"a_folder", "a folder", "Is a directory"}),
+    [](const testing::TestParamInfo<UnopenableCase>& info) { return info.param.name; });
 
 }  // namespace
