@@ -253,8 +253,10 @@ TEST_F(DeviceLayer, CloseWithNothingQueuedClosesAtOnce) {
 }
 
 TEST_F(DeviceLayer, FinishedBlocksWaitOnTheDoneStackUntilTheNextPlay) {
+  let_through(0);  // so that no play reclaims a block before all three are queued
   ASSERT_EQ(device_open(nullptr, 48000.0, 16, 2), 0);
   for (int number = 0; number < 3; ++number) ASSERT_EQ(play_block(number), block_bytes());
+  let_through(INT_MAX);
   ASSERT_TRUE(poll_layer([] { return g_done_count == 3; }));
   EXPECT_EQ(queued_now(), 3) << "nothing is reclaimed on the device's thread";
 
