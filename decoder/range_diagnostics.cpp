@@ -37,6 +37,7 @@ const char* bandwidth_name(int bandwidth) {
       return "WB";
     case OPUS_BANDWIDTH_SUPERWIDEBAND:
       return "SWB";
+    case OPUS_BANDWIDTH_FULLBAND:
     default:
       return "FB";
   }
@@ -112,11 +113,10 @@ void print_range_line(FILE* stream, int sample_count, const unsigned char* data,
 
     // A malformed packet that was dropped is logged without validation and can run out before
     // its last stream; an empty remainder is named by a zero TOC byte rather than read past.
-    const unsigned char toc_storage = remaining > 0 ? data[0] : 0;
-    const unsigned char* toc = &toc_storage;
-    std::fprintf(stream, "], %s, %s, %c, %d", mode_name(toc_storage),
-                 bandwidth_name(opus_packet_get_bandwidth(toc)), (toc_storage & 0x4) ? 'S' : 'M',
-                 opus_packet_get_samples_per_frame(toc, 48000));
+    const unsigned char toc = remaining > 0 ? data[0] : 0;
+    std::fprintf(stream, "], %s, %s, %c, %d", mode_name(toc),
+                 bandwidth_name(opus_packet_get_bandwidth(&toc)), (toc & 0x4) ? 'S' : 'M',
+                 opus_packet_get_samples_per_frame(&toc, 48000));
     std::fprintf(stream, ", %lu]%s", static_cast<unsigned long>(final_ranges[s]),
                  last ? "\n" : ", ");
     data += packet_offset;
