@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,19 +33,14 @@ class ReferenceDither {
   ReferenceDither(int rate, int channels, int silent_frames = 960)
       : channels_(channels), silent_frames_(silent_frames),
         errors_(channels, {0, 0, 0, 0}), shaping_(channels, {0, 0, 0, 0}) {
-    const char* row[9];
-    if (rate == 48000) {
-      const char* r[9] = {"32753.0", "2.2374", "-0.7339", "-0.1251", "-0.6033",
-                          "0.9030",  "0.0116", "-0.5853", "-0.2571"};
-      std::copy(r, r + 9, row);
-    } else if (rate == 44100) {
-      const char* r[9] = {"32753.0", "2.2061", "-0.4706", "-0.2534", "-0.6214",
-                          "1.0587",  "0.0676", "-0.6054", "-0.2738"};
-      std::copy(r, r + 9, row);
-    } else {
-      const char* r[9] = {"32765.0", "1", "0", "0", "0", "0", "0", "0", "0"};
-      std::copy(r, r + 9, row);
-    }
+    // Gain, c1..c4, d1..d4.
+    using Row = std::array<const char*, 9>;
+    const Row row =
+        rate == 48000   ? Row{"32753.0", "2.2374", "-0.7339", "-0.1251", "-0.6033", "0.9030",
+                              "0.0116", "-0.5853", "-0.2571"}
+        : rate == 44100 ? Row{"32753.0", "2.2061", "-0.4706", "-0.2534", "-0.6214", "1.0587",
+                              "0.0676", "-0.6054", "-0.2738"}
+                        : Row{"32765.0", "1", "0", "0", "0", "0", "0", "0", "0"};
     gain_ = std::strtof(row[0], nullptr);
     for (int k = 0; k < 4; ++k) {
       c_[k] = std::strtof(row[1 + k], nullptr);
@@ -152,8 +146,8 @@ struct OwnedDither {
   DitherState state{};
 };
 
-// Bit patterns, so that the comparison is exact (and tells -0 from 0 where it matters to no one,
-// which is why histories are compared by value below and only outputs and seeds by identity).
+// Histories are compared by value: a zero's sign may differ between the two, and no output
+// can depend on it.
 void expect_same_state(const OwnedDither& engine, const ReferenceDither& reference) {
   EXPECT_EQ(engine.state.silent_frames, reference.silent_frames_);
   for (int ch = 0; ch < reference.channels_; ++ch) {
@@ -566,6 +560,9 @@ TEST_F(DitherTest, FinalRoundingAddsTheHalfInDouble) {
 TEST_F(DitherTest, FinalRoundingIsTheFloorOfVPlusOneHalfEverywhere) {
   OwnedDither dither(16000, 1, 960);
   auto round_of = [&](float v) {
+    // Earlier probes leave their values in the histories, infinite for the last few.
+    std::fill(dither.errors.begin(), dither.errors.end(), 0.0f);
+    std::fill(dither.shaping.begin(), dither.shaping.end(), 0.0f);
     dither.errors[0] = -v;
     return dither.run({0.0f})[0];
   };
