@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +307,8 @@ struct FormatCase {
   int average_bytes_per_second;
 };
 
+void PrintTo(const FormatCase& row, std::ostream* out) { *out << row.name; }
+
 class DeviceFormatFromRequest : public DeviceLayer,
                                 public ::testing::WithParamInterface<FormatCase> {};
 
@@ -349,6 +352,8 @@ struct AlsaFormatCase {
   int channels;
   uint32_t samples_per_second;
 };
+
+void PrintTo(const AlsaFormatCase& row, std::ostream* out) { *out << row.name; }
 
 class AlsaFileDevice : public ::testing::TestWithParam<AlsaFormatCase> {};
 

@@ -3,6 +3,7 @@
 // same file decoded to raw 16-bit PCM by another process.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct PlaybackCase {
   int64_t expected_frames;                // at the output rate, all links
   int output_channels;
 };
+
+void PrintTo(const PlaybackCase& row, std::ostream* out) { *out << row.name; }
 
 class PlayedAudio : public ::testing::TestWithParam<PlaybackCase> {};
 
