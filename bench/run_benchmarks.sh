@@ -69,11 +69,11 @@ if [ -x "$bin/batch_convert" ]; then
   files=(notes/note*.opus)
   rm -f notes/*.wav
   start=$(date +%s.%N)
-  "$bin/batch_convert" "${files[@]}"
+  "$bin/batch_convert" "${files[@]}" 2>/dev/null
   worker_rate=$(awk "BEGIN{printf \"%.1f\", ${#files[@]} / ($(date +%s.%N) - $start)}")
   rm -f notes/*.wav
   start=$(date +%s.%N)
-  for f in "${files[@]}"; do "$bin/ravelin" --quiet --rate 16000 "$f" "${f%.opus}.wav"; done
+  for f in "${files[@]}"; do "$bin/ravelin" --rate 16000 "$f" "${f%.opus}.wav" 2>/dev/null; done
   process_rate=$(awk "BEGIN{printf \"%.1f\", ${#files[@]} / ($(date +%s.%N) - $start)}")
   ffmpeg_rate="(ffmpeg not installed)"
   if command -v ffmpeg >/dev/null; then
