@@ -1,30 +1,20 @@
 #include "conversion_worker.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "checked_routines.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
+#include "crash_signals.h"
 #include "decoder_main.h"
 #include "path_rules.h"
 #include "shared_state.h"
 
 namespace {
-
-// Copies `source` and its terminator into `target`, which holds `capacity` bytes. A source that
-// does not fit is refused and `target` left empty: a path is never cut into another path.
-bool copy_path(char* target, size_t capacity, const std::string& source) {
-  if (source.size() >= capacity) {
-    target[0] = '\0';
-    return false;
-  }
-  std::memcpy(target, source.c_str(), source.size() + 1);
-  return true;
-}
 
 // Converts one Opus path, or passes over any other. `output_path` holds the same path as
 // `input_path` and becomes the output name.
@@ -51,6 +41,8 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
 }  // namespace
 
 int conversion_worker(std::shared_ptr<WindowRequests> window) {
+  // A fault here, stack overflow included, must still reach the crash filter.
+  install_thread_crash_stack();
   char input_path[kPathBufferBytes];
   char output_path[kPathBufferBytes];
 
@@ -65,15 +57,15 @@ int conversion_worker(std::shared_ptr<WindowRequests> window) {
 
     size_t size = queued_count();
     while (conversion_active.load() && size != 0) {
-      bool copied;
       {
+        // The queue takes only paths that fit, so these copies never fail; if one ever did, the
+        // bad argument ends the process with an error record rather than convert a cut path.
         std::lock_guard lock(queue_mutex());
         const std::string& front = conversion_queue().front();
-        copied = copy_path(input_path, sizeof input_path, front) &&
-                 copy_path(output_path, sizeof output_path, front);
+        checked_copy(input_path, sizeof input_path, front.c_str());
+        checked_copy(output_path, sizeof output_path, front.c_str());
       }
-      // The queue only takes paths that fit, so a refused copy means a path we must not convert.
-      if (copied) deal_with_entry(*window, input_path, output_path);
+      deal_with_entry(*window, input_path, output_path);
       {
         std::lock_guard lock(queue_mutex());
         conversion_queue().erase(conversion_queue().begin());

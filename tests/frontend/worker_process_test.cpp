@@ -1,6 +1,8 @@
 // Cancel and the end of the program, each in a process of its own (see worker_scenarios.cpp).
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -97,6 +99,16 @@ TEST_F(WorkerProcessTest, AWorkerWithNoEventToWaitOnEnds) {
   write_opus(path("a.opus"), 1, kSecond);
   const test_support::RunResult result = run("no-event", {"a.opus"});
   EXPECT_EQ(result.out, "cancel\nqueued " + path("a.opus") + "\nreturned 1\n");
+  EXPECT_EQ(files_under(folder_.path()), std::set<std::string>{"a.opus"});
+}
+
+TEST_F(WorkerProcessTest, APathTooLongForTheWorkerIsNeverCutIntoAnother) {
+  write_opus(path("a.opus"), 1, kSecond);
+  // Queued: ".../././a.opusx", one byte over; cut to fit it would be ".../././a.opus".
+  const test_support::RunResult result = test_support::run_program(
+      WORKER_SCENARIOS_PATH, {"path-too-long", path("a.opus")}, scratch_);
+  // The bounded copy treats it as a bad argument: the process ends as an abort does.
+  EXPECT_EQ(result.signal, SIGABRT) << result.status << result.err;
   EXPECT_EQ(files_under(folder_.path()), std::set<std::string>{"a.opus"});
 }
 

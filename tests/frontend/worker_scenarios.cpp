@@ -6,6 +6,8 @@
 //   worker_scenarios cancelled-at-start F1                Cancel before the worker starts
 //   worker_scenarios no-event F1                          the worker finds no event to wait on
 //   worker_scenarios exit-mid-file F1                     main returns while F1 converts
+//   worker_scenarios path-too-long F1                     a queued path one byte too long, which
+//                                                         cut to fit would name F1
 //
 // Prints, on stdout, each window request ("status TEXT", "cancel"), then what is left in the
 // queue ("queued PATH") and the worker's result ("returned N"), and exits 0.
@@ -89,7 +91,27 @@ int main(int argc, char** argv) {
   }
 
   int returned = -1;
-  if (scenario == "cancelled-at-start") {
+  if (scenario == "path-too-long") {
+    // The window never queues such a path; put it there behind the window's back.
+    const size_t slash = files[0].rfind('/');
+    std::string path = files[0].substr(0, slash + 1);
+    const std::string name = files[0].substr(slash + 1);
+    if ((kPathBufferBytes - 1 - path.size() - name.size()) % 2 != 0) path += "/";
+    while (path.size() + name.size() < kPathBufferBytes - 1) path += "./";
+    path += name;
+    if (path.size() != kPathBufferBytes - 1 || access(path.c_str(), R_OK) != 0) return 5;
+    {
+      std::lock_guard lock(queue_mutex());
+      conversion_queue().push_back(path + "x");
+    }
+    conversion_event()->set();
+    std::thread worker([&] { returned = conversion_worker(window.requests()); });
+    // Only reached when the copy let the path through: end the worker to report.
+    wait_until_queue_empty();
+    conversion_active.store(false);
+    conversion_event()->set();
+    worker.join();
+  } else if (scenario == "cancelled-at-start") {
     conversion_active.store(false);
     drop(files);
     std::thread worker([&] { returned = conversion_worker(window.requests()); });
