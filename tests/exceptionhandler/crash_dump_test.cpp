@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -174,6 +175,8 @@ struct FaultRow {
     int signal_number;
     const char* faulting_function;
 };
+
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.mode; }
 
 class CrashDumpTest : public ::testing::TestWithParam<FaultRow> {};
 
@@ -339,6 +342,8 @@ struct NoDumpRow {
     bool unwritable;
     int signal_number;
 };
+
+void PrintTo(const NoDumpRow& row, std::ostream* out) { *out << row.label; }
 
 class NoDumpTest : public ::testing::TestWithParam<NoDumpRow> {};
 

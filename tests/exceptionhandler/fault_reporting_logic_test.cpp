@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct DumpNameRow {
     const char* tag;
     const char* expected;
 };
+
+void PrintTo(const DumpNameRow& row, std::ostream* out) { *out << row.label; }
 
 class DumpNameTest : public ::testing::TestWithParam<DumpNameRow> {};
 
@@ -59,6 +62,8 @@ struct EpochRow {
     int64_t seconds;
     UtcTime expected;
 };
+
+void PrintTo(const EpochRow& row, std::ostream* out) { *out << row.label; }
 
 class UtcTimeTest : public ::testing::TestWithParam<EpochRow> {};
 
@@ -195,6 +200,8 @@ struct BlockRow {
     int valid;
     uint32_t translations;
 };
+
+void PrintTo(const BlockRow& row, std::ostream* out) { *out << row.label; }
 
 class VersionBlockTest : public ::testing::TestWithParam<BlockRow> {};
 
