@@ -365,6 +365,33 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDumpRow{"UnwritableFolderBadArgument", "bad-copy", true, SIGABRT}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(CrashDumpFile, ReplacesAFileOfTheSameName)
+{
+    CrashFolder folder;
+    // Stale files under every name the run can pick, from a second ago to a few seconds ahead.
+    const time_t now = time(nullptr);
+    std::vector<fs::path> stale;
+    for (time_t second = now - 1; second <= now + 6; ++second) {
+        tm utc{};
+        gmtime_r(&second, &utc);
+        char name[64];
+        strftime(name, sizeof name, "except%Y%m%d_%H%M%S_", &utc);
+        stale.push_back(folder.folder() / (name + expected_version_tag() + ".dmp"));
+        std::ofstream(stale.back()) << "an older file, much longer than a minidump header ...";
+    }
+    ASSERT_EQ(folder.run("null-write").signal_number, SIGSEGV);
+
+    int replaced = 0;
+    for (const fs::path& path : stale) {
+        std::ifstream in(path, std::ios::binary);
+        char signature[4] = {};
+        in.read(signature, sizeof signature);
+        replaced += memcmp(signature, "MDMP", 4) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(folder.dumps().size(), stale.size());
+}
+
 TEST(CrashProgram, CarriesTheProjectVersionTag)
 {
     CrashFolder folder;
