@@ -26,7 +26,8 @@ make_input speech-cg.opus --channels 1 --seconds "$callgrind_seconds" --bitrate 
 best_wall() {  # command...: best elapsed seconds over $runs runs
   local best="" t
   for ((i = 0; i < runs; i++)); do
-    t=$( { /usr/bin/time -f %e "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f %e -o time.txt "$@" >/dev/null 2>&1
+    t=$(tail -1 time.txt)
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
   done
   echo "$best"
@@ -36,7 +37,8 @@ instructions() {  # command...: instructions counted by callgrind
     awk '/Collected/ {print $4}'
 }
 peak_kib() {  # command...: peak resident memory in KiB
-  { /usr/bin/time -f %M "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1
+  /usr/bin/time -f %M -o time.txt "$@" >/dev/null 2>&1
+  tail -1 time.txt
 }
 ratio() { awk "BEGIN{printf \"%.3f\", $1 / $2}"; }
 
@@ -75,6 +77,11 @@ if [ -x "$bin/batch_convert" ]; then
   start=$(date +%s.%N)
   for f in "${files[@]}"; do "$bin/ravelin" --rate 16000 "$f" "${f%.opus}.wav" 2>/dev/null; done
   process_rate=$(awk "BEGIN{printf \"%.1f\", ${#files[@]} / ($(date +%s.%N) - $start)}")
+  rm -f notes/*.raw
+  start=$(date +%s.%N)
+  for f in "${files[@]}"; do "$bin/floor_decoder" "$f" "${f%.opus}.raw"; done
+  floor_rate=$(awk "BEGIN{printf \"%.1f\", ${#files[@]} / ($(date +%s.%N) - $start)}")
+  rm -f notes/*.raw
   ffmpeg_rate="(ffmpeg not installed)"
   if command -v ffmpeg >/dev/null; then
     rm -f notes/*.wav
@@ -87,8 +94,10 @@ if [ -x "$bin/batch_convert" ]; then
   echo "|---|---|"
   echo "| conversion worker, one process | $worker_rate |"
   echo "| one ravelin process per file | $process_rate |"
+  echo "| library floor, one process per file | $floor_rate |"
   echo "| ffmpeg per file | $ffmpeg_rate |"
   if [[ "$ffmpeg_rate" =~ ^[0-9.]+$ ]]; then
     echo "| worker / ffmpeg | $(ratio "$worker_rate" "$ffmpeg_rate") |"
+    echo "| library floor / ffmpeg | $(ratio "$floor_rate" "$ffmpeg_rate") |"
   fi
 fi
