@@ -24,15 +24,15 @@ std::string alsa_configuration(const char* file_name) {
 
 fixtures::LinkSpec link(int channels, int64_t frames, fixtures::SignalKind kind,
                         uint32_t input_sample_rate = 48000) {
-  fixtures::LinkSpec spec;
-  spec.input_sample_rate = input_sample_rate;
-  spec.channels = channels;
-  spec.frames = frames;
-  spec.signal.kind = kind;
-  spec.signal.amplitude = 0.9;
-  spec.signal.frequency_hz = 997.0;
-  spec.signal.channel_step_hz = 211.0;
-  return spec;
+  fixtures::LinkSpec made;
+  made.input_sample_rate = input_sample_rate;
+  made.channels = channels;
+  made.frames = frames;
+  made.signal.kind = kind;
+  made.signal.amplitude = 0.9;
+  made.signal.frequency_hz = 997.0;
+  made.signal.channel_step_hz = 211.0;
+  return made;
 }
 
 struct PlaybackCase {
