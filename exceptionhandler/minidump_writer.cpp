@@ -34,8 +34,11 @@ constexpr size_t kMaxThreads = 256;
 constexpr size_t kMaxMappings = 4096;
 constexpr size_t kMaxModules = 512;
 constexpr size_t kPathPoolSize = 256 * 1024;
-// Enough stack above the stack pointer for a debugger to walk a deep call chain.
-constexpr uint64_t kStackBytesAboveSp = 128 * 1024;
+// Enough stack above the stack pointer for a debugger to walk a deep call chain; the engine's
+// sample stage alone keeps some 280 KiB of working buffers in one frame.
+constexpr uint64_t kStackBytesAboveSp = 1024 * 1024;
+// How far below a stack mapping an overflowed stack pointer may lie.
+constexpr uint64_t kOverflowReachBytes = 128 * 1024;
 // Leaf functions may keep data below the stack pointer.
 constexpr uint64_t kRedZoneBytes = 128;
 // How long other threads get to report their registers, in all.
@@ -315,7 +318,7 @@ bool stack_range(uint64_t stack_pointer, uint64_t* start, uint64_t* end)
             break;
         }
         // A stack pointer just past an overflowed stack lies below its mapping.
-        if (mapping.start > stack_pointer && mapping.start - stack_pointer < kStackBytesAboveSp &&
+        if (mapping.start > stack_pointer && mapping.start - stack_pointer < kOverflowReachBytes &&
             (holder == nullptr || mapping.start < holder->start))
             holder = &mapping;
     }
