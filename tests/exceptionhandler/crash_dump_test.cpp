@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CrashDumpTest,
     ::testing::Values(FaultRow{"null-write", SIGSEGV, "write_through_null_pointer"},
                       FaultRow{"worker-null-write", SIGSEGV, "worker_writes_through_null_pointer"},
+                      FaultRow{"large-frame", SIGSEGV, "call_through_large_frame"},
                       FaultRow{"abort", SIGABRT, "give_up_with_abort"},
                       FaultRow{"stack-overflow", SIGSEGV, "recurse_without_end"},
                       FaultRow{"main-stack-overflow", SIGSEGV, "recurse_without_end"},

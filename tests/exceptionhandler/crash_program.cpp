@@ -3,7 +3,7 @@
 //
 //   crash_program MODE
 //
-// MODE: null-write, worker-null-write, abort, stack-overflow, bad-copy, bad-format,
+// MODE: null-write, worker-null-write, large-frame, abort, stack-overflow, bad-copy, bad-format,
 // two-threads, no-writer, version-tag.
 #include "checked_routines.h"
 #include "sehexceptionhandler.h"
@@ -24,6 +24,22 @@ int* volatile g_nowhere = nullptr;
 [[gnu::noinline]] void worker_writes_through_null_pointer() { *g_nowhere = 7; }
 
 [[gnu::noinline]] void give_up_with_abort() { abort(); }
+
+// A frame as large as the engine's sample stage keeps (its working buffers), above a fault: the
+// debugger must still walk past it to the caller.
+[[gnu::noinline]] void hold_large_frame()
+{
+    volatile char buffers[320 * 1024];
+    buffers[0] = 1;
+    write_through_null_pointer();
+    buffers[sizeof buffers - 1] = buffers[0];
+}
+
+[[gnu::noinline]] void call_through_large_frame()
+{
+    hold_large_frame();
+    puts("not reached");
+}
 
 [[gnu::noinline]] int recurse_without_end(int depth)
 {
@@ -75,6 +91,8 @@ int main(int argc, char** argv)
         write_through_null_pointer();
     } else if (mode == "worker-null-write") {
         start_thread(worker_writes_through_null_pointer).join();
+    } else if (mode == "large-frame") {
+        call_through_large_frame();
     } else if (mode == "abort") {
         give_up_with_abort();
     } else if (mode == "stack-overflow") {
