@@ -7,10 +7,6 @@
 
 namespace {
 
-int input_rate_of(const OpusHead* head) {
-  return head->input_sample_rate == 0 ? 48000 : static_cast<int>(head->input_sample_rate);
-}
-
 int bytes_per_frame(const DecodeSettings& settings) {
   return settings.channels * (settings.float_output ? 4 : 2);
 }
@@ -36,7 +32,7 @@ bool begin_link(const DecodeSettings& settings, DecodeRun& run) {
     run.status = 1;
     return false;
   }
-  if (!settings.rate_forced && input_rate_of(head) != settings.rate) {
+  if (!settings.rate_forced && link_input_rate(head) != settings.rate) {
     std::fprintf(stderr,
                  "Warning: input sampling rate changed in a chained stream: resampling remaining "
                  "links to %d. Use --rate to override.\n",

@@ -15,6 +15,11 @@ constexpr int kBlockFrames = 5760;
 // libopusfile delivers at most 8 channels.
 constexpr int kMaxChannels = 8;
 
+// A link's input sample rate in Hz; a header that does not say counts as 48000.
+inline int link_input_rate(const OpusHead* head) {
+  return head->input_sample_rate == 0 ? 48000 : static_cast<int>(head->input_sample_rate);
+}
+
 // What the options and the first link decide.
 struct DecodeSettings {
   const char* input_path = nullptr;   // "-" is standard input

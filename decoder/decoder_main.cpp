@@ -47,10 +47,6 @@ OggOpusFile* open_input(const char* path) {
   return input;
 }
 
-int input_rate_of(const OpusHead* head) {
-  return head->input_sample_rate == 0 ? 48000 : static_cast<int>(head->input_sample_rate);
-}
-
 // The first link's end granule position: its playable length plus its pre-skip, which is the
 // end granule for streams whose granule positions start at 0. Unknown without seeking.
 int64_t first_link_end_granule(OggOpusFile* input) {
@@ -67,7 +63,7 @@ void check_chained_links(OggOpusFile* input, DecodeSettings& settings) {
   const OpusHead* first = op_head(input, 0);
   if (settings.rate == 0) {
     for (int link = 1; link < links; ++link) {
-      if (input_rate_of(op_head(input, link)) != input_rate_of(first)) {
+      if (link_input_rate(op_head(input, link)) != link_input_rate(first)) {
         std::fprintf(stderr,
                      "Warning: Chained stream with multiple input sample rates: forcing decode to "
                      "48 kHz.\n");

@@ -1,17 +1,23 @@
 # A second build of the engine and of ravelin without optimisation. The 16-bit output must not
 # depend on how the sample arithmetic was compiled, so the tests compare the two programs' files.
 # Include this after the test programs are defined.
-get_target_property(_engine_sources veltrane_engine SOURCES)
-get_target_property(_engine_dir veltrane_engine SOURCE_DIR)
-set(_engine_paths)
-foreach(_source ${_engine_sources})
-  if(IS_ABSOLUTE "${_source}")
-    list(APPEND _engine_paths "${_source}")
-  else()
-    list(APPEND _engine_paths "${_engine_dir}/${_source}")
-  endif()
-endforeach()
 
+# The sources of `target` as absolute paths, in `out`.
+function(_veltrane_absolute_sources target out)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_paths)
+  foreach(_source ${_sources})
+    if(IS_ABSOLUTE "${_source}")
+      list(APPEND _paths "${_source}")
+    else()
+      list(APPEND _paths "${_dir}/${_source}")
+    endif()
+  endforeach()
+  set(${out} ${_paths} PARENT_SCOPE)
+endfunction()
+
+_veltrane_absolute_sources(veltrane_engine _engine_paths)
 add_library(veltrane_engine_O0 STATIC EXCLUDE_FROM_ALL ${_engine_paths})
 foreach(_property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
   get_target_property(_value veltrane_engine ${_property})
@@ -26,16 +32,7 @@ set_property(TARGET veltrane_engine_O0 PROPERTY INTERFACE_LINK_LIBRARIES "${_val
 # Placed after the build type's flags, so this -O0 is the one that counts.
 target_compile_options(veltrane_engine_O0 PRIVATE -O0)
 
-get_target_property(_ravelin_sources ravelin SOURCES)
-get_target_property(_ravelin_dir ravelin SOURCE_DIR)
-set(_ravelin_paths)
-foreach(_source ${_ravelin_sources})
-  if(IS_ABSOLUTE "${_source}")
-    list(APPEND _ravelin_paths "${_source}")
-  else()
-    list(APPEND _ravelin_paths "${_ravelin_dir}/${_source}")
-  endif()
-endforeach()
+_veltrane_absolute_sources(ravelin _ravelin_paths)
 add_executable(ravelin_O0 EXCLUDE_FROM_ALL ${_ravelin_paths})
 # Everything ravelin links, with the engine swapped for the unoptimised one.
 foreach(_property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS
