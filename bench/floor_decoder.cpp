@@ -1,13 +1,13 @@
 // The cost floor of a 16 kHz conversion: only what the mandated libraries do by themselves.
 // libopusfile decode, speexdsp 48000 -> 16000 at quality 5, soft clip, plain rounding, one
 // fwrite per block. Usage: floor_decoder in.opus out.raw
-#include <cmath>
-#include <cstdio>
-#include <vector>
-
 #include <opus/opus.h>
 #include <opus/opusfile.h>
 #include <speex/speex_resampler.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
     const size_t count = static_cast<size_t>(produced) * channels;
     for (size_t i = 0; i < count; ++i) {
       const float y = resampled[i] * 32768.0f;
-      samples[i] = static_cast<short>(std::lrint(y < -32768.0f ? -32768.0f : y > 32767.0f ? 32767.0f : y));
+      samples[i] = static_cast<short>(std::lrint(y < -32768.0f  ? -32768.0f
+                                                 : y > 32767.0f ? 32767.0f
+                                                                : y));
     }
     std::fwrite(samples.data(), sizeof(short) * channels, produced, output);
   }

@@ -5,8 +5,6 @@
 // header back through device_callback, which pushes it on the done stack under g_device_lock.
 // The decoder reclaims finished headers before it queues the next block and while it closes.
 // Device calls are made outside g_device_lock; the callback takes nothing but that lock.
-#include "audio_device.h"
-
 #include <alsa/asoundlib.h>
 #include <sys/resource.h>
 
@@ -17,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "audio_device.h"
 #include "audio_device_platform.h"
 
 std::mutex g_device_lock;
@@ -64,10 +63,9 @@ void* alsa_open(const DeviceFormat& format) {
   // Resampling in ALSA is allowed so that a card without the rate still plays; a quarter of a
   // second of buffer keeps the device fed while the decoder waits on a full queue.
   constexpr unsigned kLatencyMicroseconds = 250000;
-  if (snd_pcm_set_params(pcm, sample_format, SND_PCM_ACCESS_RW_INTERLEAVED,
-                         static_cast<unsigned>(format.channels),
-                         static_cast<unsigned>(format.samples_per_second), 1,
-                         kLatencyMicroseconds) < 0) {
+  if (snd_pcm_set_params(
+          pcm, sample_format, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(format.channels),
+          static_cast<unsigned>(format.samples_per_second), 1, kLatencyMicroseconds) < 0) {
     snd_pcm_close(pcm);
     return nullptr;
   }
@@ -92,9 +90,13 @@ int alsa_write(void* handle, const void* data, int64_t frames) {
   return 0;
 }
 
-void alsa_drain(void* pcm) { snd_pcm_drain(static_cast<snd_pcm_t*>(pcm)); }
+void alsa_drain(void* pcm) {
+  snd_pcm_drain(static_cast<snd_pcm_t*>(pcm));
+}
 
-void alsa_close(void* pcm) { snd_pcm_close(static_cast<snd_pcm_t*>(pcm)); }
+void alsa_close(void* pcm) {
+  snd_pcm_close(static_cast<snd_pcm_t*>(pcm));
+}
 
 void thread_sleep_ms(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -103,7 +105,9 @@ void thread_sleep_ms(int milliseconds) {
 constexpr DevicePlatform kAlsaPlatform = {alsa_open, alsa_write, alsa_drain, alsa_close,
                                           thread_sleep_ms};
 
-const DevicePlatform& platform() { return g_platform ? *g_platform : kAlsaPlatform; }
+const DevicePlatform& platform() {
+  return g_platform ? *g_platform : kAlsaPlatform;
+}
 
 // ----- The device -----
 
@@ -217,9 +221,13 @@ void reclaim_done_blocks() {
 
 }  // namespace
 
-const DevicePlatform& alsa_device_platform() { return kAlsaPlatform; }
+const DevicePlatform& alsa_device_platform() {
+  return kAlsaPlatform;
+}
 
-void device_use_platform(const DevicePlatform* replacement) { g_platform = replacement; }
+void device_use_platform(const DevicePlatform* replacement) {
+  g_platform = replacement;
+}
 
 void device_callback(int message, DeviceBlockHeader* header) {
   if (message != kDeviceMessageDone) return;

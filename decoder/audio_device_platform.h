@@ -9,7 +9,7 @@
 // The format the device is opened with, derived once by device_open.
 struct DeviceFormat {
   int channels;
-  int samples_per_second;        // the caller's rate + 0.5, truncated
+  int samples_per_second;  // the caller's rate + 0.5, truncated
   int bits_per_sample;
   int block_align;               // bytes per frame: channels x ((bits + 7) / 8)
   int average_bytes_per_second;  // samples_per_second x block_align

@@ -101,11 +101,10 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
         block = run.permuted;
       }
       ensure_resampler(settings, run);
-      const int64_t written =
-          write_samples(block, settings.channels, frames, run.output, run.resampler,
-                        run.clip_memory, settings.dither ? &run.dither_state : nullptr,
-                        settings.output_path != nullptr, settings.rate, run.link_frames_read,
-                        run.link_frames_written, settings.float_output);
+      const int64_t written = write_samples(
+          block, settings.channels, frames, run.output, run.resampler, run.clip_memory,
+          settings.dither ? &run.dither_state : nullptr, settings.output_path != nullptr,
+          settings.rate, run.link_frames_read, run.link_frames_written, settings.float_output);
       run.link_frames_written += written;
       run.audio_bytes += written * bytes_per_frame(settings);
     }

@@ -1,11 +1,10 @@
 #include "decode_options.h"
 
 #include <getopt.h>
+#include <opus/opus.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <opus/opus.h>
 
 namespace {
 
@@ -66,13 +65,9 @@ OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* fi
       return OptionScan::kExitFailure;
     }
     switch (c - kFirstLongValue) {
-      case kHelp:
-        print_usage();
-        return OptionScan::kExitSuccess;
+      case kHelp: print_usage(); return OptionScan::kExitSuccess;
       case kVersion:
-      case kVersionShort:
-        print_version();
-        return OptionScan::kExitSuccess;
+      case kVersionShort: print_version(); return OptionScan::kExitSuccess;
       case kQuiet: settings.quiet = true; break;
       case kRate: settings.rate = std::atoi(optarg); break;
       case kForceStereo: settings.force_stereo = true; break;

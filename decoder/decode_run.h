@@ -1,11 +1,11 @@
 // The settings and working state of one decoder_main run.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
 #include <opus/opusfile.h>
 #include <speex/speex_resampler.h>
+
+#include <cstdint>
+#include <cstdio>
 
 #include "dither.h"
 #include "range_diagnostics.h"
@@ -42,12 +42,12 @@ struct DecodeSettings {
 // Working state, owned by decoder_main from set-up to clean-up.
 struct DecodeRun {
   OggOpusFile* input = nullptr;
-  FILE* output = nullptr;      // nullptr while playing
+  FILE* output = nullptr;  // nullptr while playing
   FILE* range_file = nullptr;
-  int header_result = 0;       // write_wave_header's result; 0 without a header
-  float* pcm = nullptr;        // channels x kBlockFrames, interleaved, 48 kHz
+  int header_result = 0;  // write_wave_header's result; 0 without a header
+  float* pcm = nullptr;   // channels x kBlockFrames, interleaved, 48 kHz
   unsigned char permutation[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
-  float* permuted = nullptr;   // same size as pcm; only when channels are reordered
+  float* permuted = nullptr;  // same size as pcm; only when channels are reordered
   float clip_memory[kMaxChannels] = {};
   DitherState dither_state = {nullptr, nullptr, 0, 960};
   SpeexResamplerState* resampler = nullptr;

@@ -131,7 +131,8 @@ void dither_frames(const ShapingFilter& filter, DitherState* state, int16_t* out
     for (int c = 0; c < channels; ++c) {
       const float x = input[c];
       silent = silent && x == 0.0f;
-      output[c] = dither_sample<kFirstOrder>(filter, x, error + 4 * c, shaping + 4 * c, gated, seed);
+      output[c] =
+          dither_sample<kFirstOrder>(filter, x, error + 4 * c, shaping + 4 * c, gated, seed);
     }
     input += channels;
     output += channels;

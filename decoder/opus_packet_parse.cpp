@@ -48,9 +48,7 @@ int parse_opus_packet(const unsigned char* data, int32_t length, int self_delimi
   int bytes = 0;
 
   switch (toc & 0x3) {
-    case 0:
-      count = 1;
-      break;
+    case 0: count = 1; break;
     case 1:
       count = 2;
       constant_sizes = true;

@@ -1,6 +1,6 @@
 // Simulated packet loss and the per-packet range log. libopusfile hands every audio packet to
-// decode_with_loss once it is registered; the callback decodes (or conceals) the packet itself so it
-// can read each stream's final range-coder state afterwards.
+// decode_with_loss once it is registered; the callback decodes (or conceals) the packet itself so
+// it can read each stream's final range-coder state afterwards.
 #include "range_diagnostics.h"
 
 #include <cstdlib>
@@ -29,17 +29,12 @@ const char* mode_name(unsigned char toc) {
 
 const char* bandwidth_name(int bandwidth) {
   switch (bandwidth) {
-    case OPUS_BANDWIDTH_NARROWBAND:
-      return "NB";
-    case OPUS_BANDWIDTH_MEDIUMBAND:
-      return "MB";
-    case OPUS_BANDWIDTH_WIDEBAND:
-      return "WB";
-    case OPUS_BANDWIDTH_SUPERWIDEBAND:
-      return "SWB";
+    case OPUS_BANDWIDTH_NARROWBAND: return "NB";
+    case OPUS_BANDWIDTH_MEDIUMBAND: return "MB";
+    case OPUS_BANDWIDTH_WIDEBAND: return "WB";
+    case OPUS_BANDWIDTH_SUPERWIDEBAND: return "SWB";
     case OPUS_BANDWIDTH_FULLBAND:
-    default:
-      return "FB";
+    default: return "FB";
   }
 }
 
@@ -70,8 +65,7 @@ int decode_with_loss(void* context, OpusMSDecoder* decoder, void* pcm, const ogg
       result = opus_multistream_decode(decoder, data, bytes, static_cast<opus_int16*>(pcm),
                                        sample_count, 0);
       break;
-    default:
-      return -1;
+    default: return -1;
   }
   if (result < 0) return result;
   if (result != sample_count) return OPUS_INTERNAL_ERROR;
@@ -81,8 +75,8 @@ int decode_with_loss(void* context, OpusMSDecoder* decoder, void* pcm, const ogg
   int stream_count = 0;
   while (stream_count < kMaxStreams) {
     OpusDecoder* stream_decoder = nullptr;
-    if (opus_multistream_decoder_ctl(
-            decoder, OPUS_MULTISTREAM_GET_DECODER_STATE(stream_count, &stream_decoder)) != OPUS_OK) {
+    if (opus_multistream_decoder_ctl(decoder, OPUS_MULTISTREAM_GET_DECODER_STATE(
+                                                  stream_count, &stream_decoder)) != OPUS_OK) {
       break;
     }
     opus_uint32 range = 0;

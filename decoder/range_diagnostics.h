@@ -1,11 +1,11 @@
 // Simulated packet loss and the per-packet range log (--packet-loss, --save-range).
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-
 #include <opus/opus_multistream.h>
 #include <opus/opusfile.h>
+
+#include <cstdint>
+#include <cstdio>
 
 struct RangeLossContext {
   FILE* range_file;    // the --save-range stream, or nullptr

@@ -1,9 +1,9 @@
 #include "sample_output.h"
 
+#include <opus/opus.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <opus/opus.h>
 
 #include "audio_device.h"
 #include "decode_run.h"

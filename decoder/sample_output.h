@@ -1,10 +1,10 @@
 // Last stage of the decode path: rate conversion, per-link trim, clip, 16-bit or float, write.
 #pragma once
 
+#include <speex/speex_resampler.h>
+
 #include <cstdint>
 #include <cstdio>
-
-#include <speex/speex_resampler.h>
 
 #include "dither.h"
 

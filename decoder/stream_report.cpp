@@ -11,14 +11,10 @@ constexpr int kPictureTagNameLength = 22;
 
 const char* picture_kind(int format) {
   switch (format) {
-    case OP_PIC_FORMAT_JPEG:
-      return "JPEG";
-    case OP_PIC_FORMAT_PNG:
-      return "PNG";
-    case OP_PIC_FORMAT_GIF:
-      return "GIF";
-    default:
-      return "image";
+    case OP_PIC_FORMAT_JPEG: return "JPEG";
+    case OP_PIC_FORMAT_PNG: return "PNG";
+    case OP_PIC_FORMAT_GIF: return "GIF";
+    default: return "image";
   }
 }
 
@@ -33,9 +29,8 @@ void print_picture_comment(const char* comment) {
     std::fprintf(stderr, "<error parsing picture tag>\n");
     return;
   }
-  std::fprintf(stderr, "%u|%s|%s|%ux%ux%u", static_cast<unsigned>(picture.type),
-               picture.mime_type, picture.description, picture.width, picture.height,
-               picture.depth);
+  std::fprintf(stderr, "%u|%s|%s|%ux%ux%u", static_cast<unsigned>(picture.type), picture.mime_type,
+               picture.description, picture.width, picture.height, picture.depth);
   if (picture.colors != 0) std::fprintf(stderr, "/%u", picture.colors);
   if (picture.format == OP_PIC_FORMAT_URL) {
     // The parser terminates URL data, so it prints as text.

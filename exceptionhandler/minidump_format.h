@@ -2,9 +2,9 @@
 // little-endian and packed exactly as the format lays them out.
 #pragma once
 
-#include "version_block.h"
-
 #include <cstdint>
+
+#include "version_block.h"
 
 namespace minidump {
 
@@ -12,13 +12,13 @@ inline constexpr uint32_t kSignature = 0x504D444D;  // "MDMP"
 inline constexpr uint32_t kVersion = 0xA793;
 
 enum StreamType : uint32_t {
-    kThreadListStream = 3,
-    kModuleListStream = 4,
-    kMemoryListStream = 5,
-    kExceptionStream = 6,
-    kSystemInfoStream = 7,
-    kLinuxProcStatusStream = 0x47670004,
-    kLinuxMapsStream = 0x47670009,
+  kThreadListStream = 3,
+  kModuleListStream = 4,
+  kMemoryListStream = 5,
+  kExceptionStream = 6,
+  kSystemInfoStream = 7,
+  kLinuxProcStatusStream = 0x47670004,
+  kLinuxMapsStream = 0x47670009,
 };
 
 inline constexpr uint16_t kProcessorArchitectureAmd64 = 9;
@@ -31,112 +31,112 @@ inline constexpr uint32_t kCodeViewElfSignature = 0x4270454C;
 #pragma pack(push, 1)
 
 struct LocationDescriptor {
-    uint32_t DataSize;
-    uint32_t Rva;
+  uint32_t DataSize;
+  uint32_t Rva;
 };
 
 struct MemoryDescriptor {
-    uint64_t StartOfMemoryRange;
-    LocationDescriptor Memory;
+  uint64_t StartOfMemoryRange;
+  LocationDescriptor Memory;
 };
 
 struct Header {
-    uint32_t Signature;
-    uint32_t Version;
-    uint32_t NumberOfStreams;
-    uint32_t StreamDirectoryRva;
-    uint32_t CheckSum;
-    uint32_t TimeDateStamp;
-    uint64_t Flags;
+  uint32_t Signature;
+  uint32_t Version;
+  uint32_t NumberOfStreams;
+  uint32_t StreamDirectoryRva;
+  uint32_t CheckSum;
+  uint32_t TimeDateStamp;
+  uint64_t Flags;
 };
 
 struct Directory {
-    uint32_t StreamType;
-    LocationDescriptor Location;
+  uint32_t StreamType;
+  LocationDescriptor Location;
 };
 
 struct Thread {
-    uint32_t ThreadId;
-    uint32_t SuspendCount;
-    uint32_t PriorityClass;
-    uint32_t Priority;
-    uint64_t Teb;
-    MemoryDescriptor Stack;
-    LocationDescriptor ThreadContext;
+  uint32_t ThreadId;
+  uint32_t SuspendCount;
+  uint32_t PriorityClass;
+  uint32_t Priority;
+  uint64_t Teb;
+  MemoryDescriptor Stack;
+  LocationDescriptor ThreadContext;
 };
 
 struct Uint128 {
-    uint64_t low;
-    uint64_t high;
+  uint64_t low;
+  uint64_t high;
 };
 
 struct ContextAmd64 {
-    uint64_t P1Home, P2Home, P3Home, P4Home, P5Home, P6Home;
-    uint32_t ContextFlags;
-    uint32_t MxCsr;
-    uint16_t SegCs, SegDs, SegEs, SegFs, SegGs, SegSs;
-    uint32_t EFlags;
-    uint64_t Dr0, Dr1, Dr2, Dr3, Dr6, Dr7;
-    uint64_t Rax, Rcx, Rdx, Rbx, Rsp, Rbp, Rsi, Rdi;
-    uint64_t R8, R9, R10, R11, R12, R13, R14, R15;
-    uint64_t Rip;
-    uint8_t FltSave[512];  // the FXSAVE image
-    Uint128 VectorRegister[26];
-    uint64_t VectorControl;
-    uint64_t DebugControl;
-    uint64_t LastBranchToRip;
-    uint64_t LastBranchFromRip;
-    uint64_t LastExceptionToRip;
-    uint64_t LastExceptionFromRip;
+  uint64_t P1Home, P2Home, P3Home, P4Home, P5Home, P6Home;
+  uint32_t ContextFlags;
+  uint32_t MxCsr;
+  uint16_t SegCs, SegDs, SegEs, SegFs, SegGs, SegSs;
+  uint32_t EFlags;
+  uint64_t Dr0, Dr1, Dr2, Dr3, Dr6, Dr7;
+  uint64_t Rax, Rcx, Rdx, Rbx, Rsp, Rbp, Rsi, Rdi;
+  uint64_t R8, R9, R10, R11, R12, R13, R14, R15;
+  uint64_t Rip;
+  uint8_t FltSave[512];  // the FXSAVE image
+  Uint128 VectorRegister[26];
+  uint64_t VectorControl;
+  uint64_t DebugControl;
+  uint64_t LastBranchToRip;
+  uint64_t LastBranchFromRip;
+  uint64_t LastExceptionToRip;
+  uint64_t LastExceptionFromRip;
 };
 
 struct Exception {
-    uint32_t ExceptionCode;
-    uint32_t ExceptionFlags;
-    uint64_t ExceptionRecord;
-    uint64_t ExceptionAddress;
-    uint32_t NumberParameters;
-    uint32_t UnusedAlignment;
-    uint64_t ExceptionInformation[15];
+  uint32_t ExceptionCode;
+  uint32_t ExceptionFlags;
+  uint64_t ExceptionRecord;
+  uint64_t ExceptionAddress;
+  uint32_t NumberParameters;
+  uint32_t UnusedAlignment;
+  uint64_t ExceptionInformation[15];
 };
 
 struct ExceptionStream {
-    uint32_t ThreadId;
-    uint32_t Alignment;
-    Exception ExceptionRecord;
-    LocationDescriptor ThreadContext;
+  uint32_t ThreadId;
+  uint32_t Alignment;
+  Exception ExceptionRecord;
+  LocationDescriptor ThreadContext;
 };
 
 struct SystemInfo {
-    uint16_t ProcessorArchitecture;
-    uint16_t ProcessorLevel;
-    uint16_t ProcessorRevision;
-    uint8_t NumberOfProcessors;
-    uint8_t ProductType;
-    uint32_t MajorVersion;
-    uint32_t MinorVersion;
-    uint32_t BuildNumber;
-    uint32_t PlatformId;
-    uint32_t CSDVersionRva;
-    uint16_t SuiteMask;
-    uint16_t Reserved2;
-    uint32_t VendorId[3];
-    uint32_t VersionInformation;
-    uint32_t FeatureInformation;
-    uint32_t AmdExtendedCpuFeatures;
+  uint16_t ProcessorArchitecture;
+  uint16_t ProcessorLevel;
+  uint16_t ProcessorRevision;
+  uint8_t NumberOfProcessors;
+  uint8_t ProductType;
+  uint32_t MajorVersion;
+  uint32_t MinorVersion;
+  uint32_t BuildNumber;
+  uint32_t PlatformId;
+  uint32_t CSDVersionRva;
+  uint16_t SuiteMask;
+  uint16_t Reserved2;
+  uint32_t VendorId[3];
+  uint32_t VersionInformation;
+  uint32_t FeatureInformation;
+  uint32_t AmdExtendedCpuFeatures;
 };
 
 struct Module {
-    uint64_t BaseOfImage;
-    uint32_t SizeOfImage;
-    uint32_t CheckSum;
-    uint32_t TimeDateStamp;
-    uint32_t ModuleNameRva;
-    VS_FIXEDFILEINFO VersionInfo;
-    LocationDescriptor CvRecord;
-    LocationDescriptor MiscRecord;
-    uint64_t Reserved0;
-    uint64_t Reserved1;
+  uint64_t BaseOfImage;
+  uint32_t SizeOfImage;
+  uint32_t CheckSum;
+  uint32_t TimeDateStamp;
+  uint32_t ModuleNameRva;
+  VS_FIXEDFILEINFO VersionInfo;
+  LocationDescriptor CvRecord;
+  LocationDescriptor MiscRecord;
+  uint64_t Reserved0;
+  uint64_t Reserved1;
 };
 
 #pragma pack(pop)

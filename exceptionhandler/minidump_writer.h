@@ -10,20 +10,20 @@
 // its si_code and the address the fault address; an error record carries its own code and
 // parameters.
 struct CrashExceptionRecord {
-    uint32_t code;
-    uint32_t flags;
-    uint64_t address;
-    uint32_t parameter_count;
-    uint64_t parameters[15];
+  uint32_t code;
+  uint32_t flags;
+  uint64_t address;
+  uint32_t parameter_count;
+  uint64_t parameters[15];
 };
 
 // What the crash filter hands to the writer: the faulting thread, its exception and its registers
 // at the fault.
 struct CrashReport {
-    pid_t thread_id;
-    int signal_number;  // the signal that brought the fault to the filter
-    CrashExceptionRecord record;
-    const ucontext_t* context;
+  pid_t thread_id;
+  int signal_number;  // the signal that brought the fault to the filter
+  CrashExceptionRecord record;
+  const ucontext_t* context;
 };
 
 // Normal context, once, at installation: gathers what a crash cannot safely ask for (system

@@ -1,9 +1,5 @@
 #include "sehexceptionhandler.h"
 
-#include "dump_name.h"
-#include "file_version_info.h"
-#include "signal_safe_text.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
@@ -18,6 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "dump_name.h"
+#include "file_version_info.h"
+#include "signal_safe_text.h"
 
 char g_errorText[kErrorTextSize];
 MiniDumpWriteDumpFunction g_miniDumpWriteDump;
@@ -45,90 +45,84 @@ std::atomic<pid_t> g_dumpStarted{0};
 // An exception raised by OnInvalidParameter, carried to the crash filter by a queued SIGABRT.
 constexpr uint32_t kRaisedExceptionMarker = 0x52414953;
 struct RaisedException {
-    uint32_t marker;
-    CrashExceptionRecord record;
+  uint32_t marker;
+  CrashExceptionRecord record;
 };
 
-pid_t current_thread_id() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t current_thread_id() {
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
 
-bool is_fault_signal(int signal_number)
-{
-    return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
-           signal_number == SIGILL || signal_number == SIGTRAP;
+bool is_fault_signal(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
+         signal_number == SIGILL || signal_number == SIGTRAP;
 }
 
 // Crash context.
 CrashExceptionRecord record_from_signal(int signal_number, const siginfo_t* info,
-                                        const ucontext_t* context)
-{
-    CrashExceptionRecord record{};
-    record.code = static_cast<uint32_t>(signal_number);
-    record.flags = static_cast<uint32_t>(info->si_code);
-    // A fault has its address; a signal sent by a process (si_code <= 0) has none, so the place
-    // where it arrived stands in.
-    if (is_fault_signal(signal_number) && info->si_code > 0)
-        record.address = reinterpret_cast<uint64_t>(info->si_addr);
-    else if (context != nullptr)
-        record.address = static_cast<uint64_t>(context->uc_mcontext.gregs[REG_RIP]);
-    return record;
+                                        const ucontext_t* context) {
+  CrashExceptionRecord record{};
+  record.code = static_cast<uint32_t>(signal_number);
+  record.flags = static_cast<uint32_t>(info->si_code);
+  // A fault has its address; a signal sent by a process (si_code <= 0) has none, so the place
+  // where it arrived stands in.
+  if (is_fault_signal(signal_number) && info->si_code > 0)
+    record.address = reinterpret_cast<uint64_t>(info->si_addr);
+  else if (context != nullptr)
+    record.address = static_cast<uint64_t>(context->uc_mcontext.gregs[REG_RIP]);
+  return record;
 }
 
 // Crash context.
-const RaisedException* raised_exception(int signal_number, const siginfo_t* info)
-{
-    if (signal_number != SIGABRT || info->si_code != SI_QUEUE || info->si_pid != getpid())
-        return nullptr;
-    const auto* raised = static_cast<const RaisedException*>(info->si_value.sival_ptr);
-    return raised != nullptr && raised->marker == kRaisedExceptionMarker ? raised : nullptr;
+const RaisedException* raised_exception(int signal_number, const siginfo_t* info) {
+  if (signal_number != SIGABRT || info->si_code != SI_QUEUE || info->si_pid != getpid())
+    return nullptr;
+  const auto* raised = static_cast<const RaisedException*>(info->si_value.sival_ptr);
+  return raised != nullptr && raised->marker == kRaisedExceptionMarker ? raised : nullptr;
 }
 
 // Crash context.
-void wait_for_dumping_thread()
-{
-    for (long waited = 0; waited < kOtherFaultWaitMilliseconds; waited += 10) {
-        timespec delay{0, 10 * 1000 * 1000};
-        nanosleep(&delay, nullptr);
-    }
+void wait_for_dumping_thread() {
+  for (long waited = 0; waited < kOtherFaultWaitMilliseconds; waited += 10) {
+    timespec delay{0, 10 * 1000 * 1000};
+    nanosleep(&delay, nullptr);
+  }
 }
 
 // Crash context. Creates the dump file beside the executable, replacing one of the same name.
-int create_dump_file()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    char name[kDumpNameSize];
-    if (!format_dump_name(utc_time_from_epoch_seconds(now.tv_sec), g_versionTag, name, sizeof name))
-        return -1;
-    char path[PATH_MAX];
-    SignalSafeText text(path, sizeof path);
-    text.append(g_dumpDirectory).append("/").append(name);
-    if (!text.complete())
-        return -1;
-    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+int create_dump_file() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char name[kDumpNameSize];
+  if (!format_dump_name(utc_time_from_epoch_seconds(now.tv_sec), g_versionTag, name, sizeof name))
+    return -1;
+  char path[PATH_MAX];
+  SignalSafeText text(path, sizeof path);
+  text.append(g_dumpDirectory).append("/").append(name);
+  if (!text.complete()) return -1;
+  return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
-[[noreturn]] void raise_exception(uint32_t code, uint32_t flags, const uint64_t (&parameters)[4])
-{
-    auto* raised = new (std::nothrow) RaisedException{};
-    if (raised != nullptr) {
-        raised->marker = kRaisedExceptionMarker;
-        raised->record.code = code;
-        raised->record.flags = flags;
-        raised->record.address = CurrentCodeAddress();
-        raised->record.parameter_count = 4;
-        for (int i = 0; i < 4; ++i)
-            raised->record.parameters[i] = parameters[i];
+[[noreturn]] void raise_exception(uint32_t code, uint32_t flags, const uint64_t (&parameters)[4]) {
+  auto* raised = new (std::nothrow) RaisedException{};
+  if (raised != nullptr) {
+    raised->marker = kRaisedExceptionMarker;
+    raised->record.code = code;
+    raised->record.flags = flags;
+    raised->record.address = CurrentCodeAddress();
+    raised->record.parameter_count = 4;
+    for (int i = 0; i < 4; ++i) raised->record.parameters[i] = parameters[i];
 
-        sigset_t abort_signal;
-        sigemptyset(&abort_signal);
-        sigaddset(&abort_signal, SIGABRT);
-        pthread_sigmask(SIG_UNBLOCK, &abort_signal, nullptr);
-        sigval value{};
-        value.sival_ptr = raised;
-        pthread_sigqueue(pthread_self(), SIGABRT, value);
-    }
-    // Reached only when nothing took the signal: end as an abort does.
-    abort();
+    sigset_t abort_signal;
+    sigemptyset(&abort_signal);
+    sigaddset(&abort_signal, SIGABRT);
+    pthread_sigmask(SIG_UNBLOCK, &abort_signal, nullptr);
+    sigval value{};
+    value.sival_ptr = raised;
+    pthread_sigqueue(pthread_self(), SIGABRT, value);
+  }
+  // Reached only when nothing took the signal: end as an abort does.
+  abort();
 }
 
 }  // namespace
@@ -136,136 +130,129 @@ int create_dump_file()
 // ---- the error record ------------------------------------------------------------------------
 
 CKTException::CKTException()
-    : m_headMarker(kErrorRecordMarker), m_address(0), m_sourceFile{}, m_line(0), m_errorCode(0),
-      m_tailMarker(kErrorRecordMarker)
-{
-}
+    : m_headMarker(kErrorRecordMarker),
+      m_address(0),
+      m_sourceFile{},
+      m_line(0),
+      m_errorCode(0),
+      m_tailMarker(kErrorRecordMarker) {}
 
 CKTException::~CKTException() = default;
 
-const char* CKTException::GetErrorMessage()
-{
-    char line[kErrorLineSize];
-    snprintf(line, sizeof line, "Error %u occured in source file \"%s\" on line %u Address: %" PRIxPTR "\r\n",
-             m_errorCode, m_sourceFile, m_line, m_address);
-    // As much of the line as there is room for; the text keeps its terminator.
-    const size_t used = strnlen(g_errorText, kErrorTextSize - 1);
-    const size_t room = kErrorTextSize - 1 - used;
-    const size_t length = strnlen(line, room);
-    memcpy(g_errorText + used, line, length);
-    g_errorText[used + length] = '\0';
-    return g_errorText;
+const char* CKTException::GetErrorMessage() {
+  char line[kErrorLineSize];
+  snprintf(line, sizeof line,
+           "Error %u occured in source file \"%s\" on line %u Address: %" PRIxPTR "\r\n",
+           m_errorCode, m_sourceFile, m_line, m_address);
+  // As much of the line as there is room for; the text keeps its terminator.
+  const size_t used = strnlen(g_errorText, kErrorTextSize - 1);
+  const size_t room = kErrorTextSize - 1 - used;
+  const size_t length = strnlen(line, room);
+  memcpy(g_errorText + used, line, length);
+  g_errorText[used + length] = '\0';
+  return g_errorText;
 }
 
-uintptr_t CKTException::GetReservedValue() { return 0; }
+uintptr_t CKTException::GetReservedValue() {
+  return 0;
+}
 
 void CKTException::SetErrorInfo(uintptr_t address, const char* source_path, uint32_t line,
-                                uint32_t error_code)
-{
-    m_address = address;
-    size_t length = source_path ? strnlen(source_path, kSourceFileSize) : 0;
-    if (length == kSourceFileSize) {
-        // Too long: keep what fits, without splitting a UTF-8 sequence.
-        length = kSourceFileSize - 1;
-        while (length > 0 && (static_cast<unsigned char>(source_path[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    memset(m_sourceFile, 0, sizeof m_sourceFile);
-    if (length > 0)
-        memcpy(m_sourceFile, source_path, length);
-    m_line = line;
-    m_errorCode = error_code;
+                                uint32_t error_code) {
+  m_address = address;
+  size_t length = source_path ? strnlen(source_path, kSourceFileSize) : 0;
+  if (length == kSourceFileSize) {
+    // Too long: keep what fits, without splitting a UTF-8 sequence.
+    length = kSourceFileSize - 1;
+    while (length > 0 && (static_cast<unsigned char>(source_path[length]) & 0xC0) == 0x80) --length;
+  }
+  memset(m_sourceFile, 0, sizeof m_sourceFile);
+  if (length > 0) memcpy(m_sourceFile, source_path, length);
+  m_line = line;
+  m_errorCode = error_code;
 }
 
-[[gnu::noinline]] uintptr_t CurrentCodeAddress()
-{
-    return reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+[[gnu::noinline]] uintptr_t CurrentCodeAddress() {
+  return reinterpret_cast<uintptr_t>(__builtin_return_address(0));
 }
 
-void OnInvalidParameter(const char*, const char*, const char*, unsigned int, uintptr_t)
-{
-    const int last_error = errno;
-    auto* record = new (std::nothrow) CKTException();
-    if (record == nullptr)
-        abort();
-    const uintptr_t address = CurrentCodeAddress();
-    record->SetErrorInfo(address, kErrorRecordSourceFile, kErrorRecordLine,
-                         static_cast<uint32_t>(last_error));
-    const char* text = record->GetErrorMessage();
-    const uintptr_t reserved = record->GetReservedValue();
-    raise_exception(kErrorRecordExceptionCode, kExceptionNoncontinuable,
-                    {address, reinterpret_cast<uint64_t>(text), reserved,
-                     reinterpret_cast<uint64_t>(record)});
+void OnInvalidParameter(const char*, const char*, const char*, unsigned int, uintptr_t) {
+  const int last_error = errno;
+  auto* record = new (std::nothrow) CKTException();
+  if (record == nullptr) abort();
+  const uintptr_t address = CurrentCodeAddress();
+  record->SetErrorInfo(address, kErrorRecordSourceFile, kErrorRecordLine,
+                       static_cast<uint32_t>(last_error));
+  const char* text = record->GetErrorMessage();
+  const uintptr_t reserved = record->GetReservedValue();
+  raise_exception(
+      kErrorRecordExceptionCode, kExceptionNoncontinuable,
+      {address, reinterpret_cast<uint64_t>(text), reserved, reinterpret_cast<uint64_t>(record)});
 }
 
 // ---- the version tag -------------------------------------------------------------------------
 
-std::string BuildVersionTag()
-{
-    CFileVersionInfo version;
-    const int valid = version.Open("/proc/self/exe");
-    char tag[kVersionTagSize];
-    format_version_tag(valid != 0, version.FixedInfo().dwFileVersionMS,
-                       version.FixedInfo().dwFileVersionLS, tag, sizeof tag);
-    return tag;
+std::string BuildVersionTag() {
+  CFileVersionInfo version;
+  const int valid = version.Open("/proc/self/exe");
+  char tag[kVersionTagSize];
+  format_version_tag(valid != 0, version.FixedInfo().dwFileVersionMS,
+                     version.FixedInfo().dwFileVersionLS, tag, sizeof tag);
+  return tag;
 }
 
 // ---- the crash filter ------------------------------------------------------------------------
 
-void CrashFilter(int signal_number, siginfo_t* info, void* raw_context)
-{
-    const auto* context = static_cast<const ucontext_t*>(raw_context);
-    const pid_t self = current_thread_id();
+void CrashFilter(int signal_number, siginfo_t* info, void* raw_context) {
+  const auto* context = static_cast<const ucontext_t*>(raw_context);
+  const pid_t self = current_thread_id();
 
-    CrashReport report{};
-    report.thread_id = self;
-    report.signal_number = signal_number;
-    report.context = context;
-    const RaisedException* raised = raised_exception(signal_number, info);
-    report.record = raised ? raised->record : record_from_signal(signal_number, info, context);
-    // The dump shows an error record where it was raised, not inside the raising machinery.
-    if (report.record.code == kErrorRecordExceptionCode)
-        report.record.address = report.record.parameters[0];
+  CrashReport report{};
+  report.thread_id = self;
+  report.signal_number = signal_number;
+  report.context = context;
+  const RaisedException* raised = raised_exception(signal_number, info);
+  report.record = raised ? raised->record : record_from_signal(signal_number, info, context);
+  // The dump shows an error record where it was raised, not inside the raising machinery.
+  if (report.record.code == kErrorRecordExceptionCode)
+    report.record.address = report.record.parameters[0];
 
-    pid_t no_thread = 0;
-    if (!g_dumpStarted.compare_exchange_strong(no_thread, self)) {
-        // Another thread writes the dump and will end the process; a fault inside our own
-        // writing ends it at once.
-        if (no_thread != self)
-            wait_for_dumping_thread();
-        end_process_with_signal(signal_number);
-    }
-
-    const MiniDumpWriteDumpFunction writer = g_miniDumpWriteDump;
-    if (writer != nullptr) {
-        const int fd = create_dump_file();
-        if (fd >= 0) {
-            writer(fd, report);
-            close(fd);
-        }
-    }
+  pid_t no_thread = 0;
+  if (!g_dumpStarted.compare_exchange_strong(no_thread, self)) {
+    // Another thread writes the dump and will end the process; a fault inside our own
+    // writing ends it at once.
+    if (no_thread != self) wait_for_dumping_thread();
     end_process_with_signal(signal_number);
+  }
+
+  const MiniDumpWriteDumpFunction writer = g_miniDumpWriteDump;
+  if (writer != nullptr) {
+    const int fd = create_dump_file();
+    if (fd >= 0) {
+      writer(fd, report);
+      close(fd);
+    }
+  }
+  end_process_with_signal(signal_number);
 }
 
 // ---- installation ----------------------------------------------------------------------------
 
-CSEHExceptionHandler::CSEHExceptionHandler()
-{
-    // The executable's directory: its path cut at the last '/'.
-    char executable[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    executable[length > 0 ? length : 0] = '\0';
-    if (char* slash = strrchr(executable, '/'))
-        *slash = '\0';
-    snprintf(g_dumpDirectory, sizeof g_dumpDirectory, "%s", executable);
+CSEHExceptionHandler::CSEHExceptionHandler() {
+  // The executable's directory: its path cut at the last '/'.
+  char executable[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+  executable[length > 0 ? length : 0] = '\0';
+  if (char* slash = strrchr(executable, '/')) *slash = '\0';
+  snprintf(g_dumpDirectory, sizeof g_dumpDirectory, "%s", executable);
 
-    // Everything the crash filter needs is ready before a fault can use it.
-    snprintf(g_versionTag, sizeof g_versionTag, "%s", BuildVersionTag().c_str());
-    prepare_minidump_writer();
-    g_miniDumpWriteDump = write_minidump;
+  // Everything the crash filter needs is ready before a fault can use it.
+  snprintf(g_versionTag, sizeof g_versionTag, "%s", BuildVersionTag().c_str());
+  prepare_minidump_writer();
+  g_miniDumpWriteDump = write_minidump;
 
-    install_thread_crash_stack();
-    install_crash_signal_handlers(CrashFilter);
+  install_thread_crash_stack();
+  install_crash_signal_handlers(CrashFilter);
 }
 
 CSEHExceptionHandler::~CSEHExceptionHandler() = default;

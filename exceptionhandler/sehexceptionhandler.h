@@ -6,22 +6,22 @@
 // embeds the version block that names the dumps.
 #pragma once
 
-#include "crash_signals.h"
-#include "minidump_writer.h"
-
 #include <signal.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "crash_signals.h"
+#include "minidump_writer.h"
+
 // Installs the crash filter: signal handlers, the dump directory, the dump writer, the version
 // tag and the main thread's alternate stack. Its one instance is constructed before the
 // application object; its destructor removes nothing.
 class CSEHExceptionHandler {
-public:
-    CSEHExceptionHandler();
-    virtual ~CSEHExceptionHandler();
+ public:
+  CSEHExceptionHandler();
+  virtual ~CSEHExceptionHandler();
 };
 
 inline constexpr uint32_t kErrorRecordExceptionCode = 0xE0000003;
@@ -37,22 +37,22 @@ extern char g_errorText[kErrorTextSize];
 // The record of a bad argument, raised as exception kErrorRecordExceptionCode. Made on the heap
 // and never freed: the exception that carries it ends the process.
 class CKTException {
-public:
-    CKTException();
-    virtual ~CKTException();
-    // Appends this record's line to g_errorText (as much as fits) and returns g_errorText.
-    virtual const char* GetErrorMessage();
-    virtual uintptr_t GetReservedValue();
-    // source_path is UTF-8; at most kSourceFileSize - 1 bytes of it are kept.
-    virtual void SetErrorInfo(uintptr_t address, const char* source_path, uint32_t line,
-                              uint32_t error_code);
+ public:
+  CKTException();
+  virtual ~CKTException();
+  // Appends this record's line to g_errorText (as much as fits) and returns g_errorText.
+  virtual const char* GetErrorMessage();
+  virtual uintptr_t GetReservedValue();
+  // source_path is UTF-8; at most kSourceFileSize - 1 bytes of it are kept.
+  virtual void SetErrorInfo(uintptr_t address, const char* source_path, uint32_t line,
+                            uint32_t error_code);
 
-    uint32_t m_headMarker;
-    uintptr_t m_address;
-    char m_sourceFile[kSourceFileSize];
-    uint32_t m_line;
-    uint32_t m_errorCode;
-    uint32_t m_tailMarker;
+  uint32_t m_headMarker;
+  uintptr_t m_address;
+  char m_sourceFile[kSourceFileSize];
+  uint32_t m_line;
+  uint32_t m_errorCode;
+  uint32_t m_tailMarker;
 };
 
 using MiniDumpWriteDumpFunction = bool (*)(int fd, const CrashReport& report);

@@ -44,4 +44,6 @@ ConversionEvent& create_conversion_event() {
   return *event;
 }
 
-ConversionEvent* conversion_event() { return the_event.load(); }
+ConversionEvent* conversion_event() {
+  return the_event.load();
+}

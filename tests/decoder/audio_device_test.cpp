@@ -1,7 +1,8 @@
 // The playback layer: its queue, its waiting and its draining close over a PCM that the test
 // holds back, and over ALSA's real default PCM pointed at a file or at a card that is absent.
-#include <gtest/gtest.h>
+#include "audio_device.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -15,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "audio_device.h"
 #include "audio_device_platform.h"
 #include "process_runner.h"
 #include "wav_reader.h"
@@ -27,14 +27,14 @@ struct FakePcm {
   std::mutex lock;
   std::condition_variable changed;
   bool refuse_open = false;
-  int failing_write = -1;            // this write (counted from 0) reports the PCM failed
-  int writes_allowed = INT_MAX;      // writes past this many wait
+  int failing_write = -1;        // this write (counted from 0) reports the PCM failed
+  int writes_allowed = INT_MAX;  // writes past this many wait
   DeviceFormat format{};
   std::vector<std::string> written;  // each block's bytes, in the order they were written
   int drains = 0;
   int closes = 0;
   int written_at_drain = -1;
-  std::vector<int> sleeps;           // the decoder's waits, in milliseconds
+  std::vector<int> sleeps;  // the decoder's waits, in milliseconds
 };
 
 FakePcm* fake = nullptr;
@@ -47,7 +47,8 @@ void* fake_open(const DeviceFormat& format) {
 
 int fake_write(void*, const void* data, int64_t frames) {
   std::unique_lock<std::mutex> hold(fake->lock);
-  fake->changed.wait(hold, [] { return static_cast<int>(fake->written.size()) < fake->writes_allowed; });
+  fake->changed.wait(hold,
+                     [] { return static_cast<int>(fake->written.size()) < fake->writes_allowed; });
   const int number = static_cast<int>(fake->written.size());
   fake->written.emplace_back(static_cast<const char*>(data),
                              static_cast<size_t>(frames * fake->format.block_align));
@@ -117,14 +118,18 @@ std::vector<int16_t> block_samples(int number) {
   return samples;
 }
 
-int block_bytes() { return 960 * 2; }
+int block_bytes() {
+  return 960 * 2;
+}
 
 std::string block_string(int number) {
   const std::vector<int16_t> samples = block_samples(number);
   return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
 }
 
-int play_block(int number) { return device_play(block_samples(number).data(), block_bytes()); }
+int play_block(int number) {
+  return device_play(block_samples(number).data(), block_bytes());
+}
 
 class DeviceLayer : public ::testing::Test {
  protected:
@@ -234,7 +239,8 @@ TEST_F(DeviceLayer, CloseWaitsUntilEveryQueuedBlockIsPlayed) {
   let_through(INT_MAX);
   closer.join();
   ASSERT_EQ(fake->written.size(), 10u);
-  for (int number = 0; number < 10; ++number) EXPECT_EQ(fake->written[number], block_string(number));
+  for (int number = 0; number < 10; ++number)
+    EXPECT_EQ(fake->written[number], block_string(number));
   EXPECT_EQ(fake->drains, 1);
   EXPECT_EQ(fake->written_at_drain, 10) << "the PCM is drained after the last block";
   EXPECT_EQ(fake->closes, 1);
@@ -307,7 +313,9 @@ struct FormatCase {
   int average_bytes_per_second;
 };
 
-void PrintTo(const FormatCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FormatCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class DeviceFormatFromRequest : public DeviceLayer,
                                 public ::testing::WithParamInterface<FormatCase> {};
@@ -353,7 +361,9 @@ struct AlsaFormatCase {
   uint32_t samples_per_second;
 };
 
-void PrintTo(const AlsaFormatCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const AlsaFormatCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class AlsaFileDevice : public ::testing::TestWithParam<AlsaFormatCase> {};
 

@@ -1,15 +1,15 @@
 // decoder_main end to end: options and decisions, exact lengths, failures, stopping, reordering.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <opus/opusfile.h>
-#include <fcntl.h>
 #include <unistd.h>
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,10 +68,10 @@ struct DecisionCase {
   int channels_in;
   uint32_t input_rate;
   int status;
-  bool wav;            // the output carries a WAV header
-  int rate;            // expected output rate (WAV header, or raw length)
-  int channels;        // expected output channels
-  const char* warning; // expected in standard error, or nullptr
+  bool wav;             // the output carries a WAV header
+  int rate;             // expected output rate (WAV header, or raw length)
+  int channels;         // expected output channels
+  const char* warning;  // expected in standard error, or nullptr
 };
 
 class Decisions : public ::testing::TestWithParam<DecisionCase> {};
@@ -106,40 +106,245 @@ const char kCrazy[] = "Warning: Crazy input_rate";
 INSTANTIATE_TEST_SUITE_P(
     Table, Decisions,
     ::testing::Values(
-        DecisionCase{"Rate16000", {"--rate", "16000", "IN", "OUT"}, "o.wav", 2, 48000, 0, true, 16000, 2, nullptr},
-        DecisionCase{"RateFromHeader", {"IN", "OUT"}, "o.wav", 1, 44100, 0, true, 44100, 1, nullptr},
-        DecisionCase{"HeaderRateZeroIs48k", {"IN", "OUT"}, "o.wav", 1, 0, 0, true, 48000, 1, nullptr},
-        DecisionCase{"RateZeroOptionIsNoOption", {"--rate", "0", "IN", "OUT"}, "o.wav", 1, 16000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"Rate7999IsCrazy", {"--rate", "7999", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 48000, 1, kCrazy},
-        DecisionCase{"Rate192001IsCrazy", {"--rate=192001", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 48000, 1, kCrazy},
-        DecisionCase{"Rate8000Accepted", {"--rate", "8000", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 8000, 1, nullptr},
-        DecisionCase{"Rate192000Accepted", {"--rate", "192000", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 192000, 1, nullptr},
-        DecisionCase{"CrazyHeaderRate", {"IN", "OUT"}, "o.wav", 1, 3000, 0, true, 48000, 1, "Crazy input_rate 3000,"},
-        DecisionCase{"AtoiReadsLeadingDigits", {"--rate", " +16000Hz", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"AbbreviatedOption", {"--ra=16000", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"OptionsAfterPositionals", {"IN", "OUT", "--rate", "16000"}, "o.wav", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"DoubleDashEndsOptions", {"--rate", "16000", "--", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"LaterOptionWins", {"--rate", "8000", "--rate", "16000", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"ForceStereo", {"--force-stereo", "--rate", "16000", "IN", "OUT"}, "o.wav", 1, 48000, 0, true, 16000, 2, nullptr},
-        DecisionCase{"UpperCaseWav", {"--rate", "16000", "IN", "OUT"}, "o.WAV", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"BareDotWav", {"--rate", "16000", "IN", "OUT"}, ".wav", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"ThreeLetterNameIsRaw", {"--rate", "16000", "IN", "OUT"}, "wav", 1, 48000, 0, false, 16000, 1, nullptr},
-        DecisionCase{"WaveIsRaw", {"--rate", "16000", "IN", "OUT"}, "o.wave", 2, 48000, 0, false, 16000, 2, nullptr},
-        DecisionCase{"ForceWavOnRawName", {"--force-wav", "--rate", "16000", "IN", "OUT"}, "o.pcm", 1, 48000, 0, true, 16000, 1, nullptr},
-        DecisionCase{"UnknownOption", {"--bogus", "IN", "OUT"}, "o.wav", 1, 48000, 1, false, 0, 0, "unrecognized option"},
-        DecisionCase{"MissingArgument", {"IN", "OUT", "--rate"}, "o.wav", 1, 48000, 1, false, 0, 0, "requires an argument"},
-        DecisionCase{"ArgumentToFlag", {"--quiet=1", "IN", "OUT"}, "o.wav", 1, 48000, 1, false, 0, 0, "allow an argument"},
-        DecisionCase{"AmbiguousPrefix", {"--f", "IN", "OUT"}, "o.wav", 1, 48000, 1, false, 0, 0, "ambiguous"},
-        DecisionCase{"ThreePositionals", {"IN", "OUT", "extra"}, "o.wav", 1, 48000, 1, false, 0, 0, nullptr},
-        DecisionCase{"NoPositionals", {"--rate", "16000"}, "o.wav", 1, 48000, 1, false, 0, 0, nullptr}),
-    [](const ::testing::TestParamInfo<DecisionCase>& info) { return std::string(info.param.name); });
+        DecisionCase{"Rate16000",
+                     {"--rate", "16000", "IN", "OUT"},
+                     "o.wav",
+                     2,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     2,
+                     nullptr},
+        DecisionCase{
+            "RateFromHeader", {"IN", "OUT"}, "o.wav", 1, 44100, 0, true, 44100, 1, nullptr},
+        DecisionCase{
+            "HeaderRateZeroIs48k", {"IN", "OUT"}, "o.wav", 1, 0, 0, true, 48000, 1, nullptr},
+        DecisionCase{"RateZeroOptionIsNoOption",
+                     {"--rate", "0", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     16000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"Rate7999IsCrazy",
+                     {"--rate", "7999", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     48000,
+                     1,
+                     kCrazy},
+        DecisionCase{"Rate192001IsCrazy",
+                     {"--rate=192001", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     48000,
+                     1,
+                     kCrazy},
+        DecisionCase{"Rate8000Accepted",
+                     {"--rate", "8000", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     8000,
+                     1,
+                     nullptr},
+        DecisionCase{"Rate192000Accepted",
+                     {"--rate", "192000", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     192000,
+                     1,
+                     nullptr},
+        DecisionCase{"CrazyHeaderRate",
+                     {"IN", "OUT"},
+                     "o.wav",
+                     1,
+                     3000,
+                     0,
+                     true,
+                     48000,
+                     1,
+                     "Crazy input_rate 3000,"},
+        DecisionCase{"AtoiReadsLeadingDigits",
+                     {"--rate", " +16000Hz", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"AbbreviatedOption",
+                     {"--ra=16000", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"OptionsAfterPositionals",
+                     {"IN", "OUT", "--rate", "16000"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"DoubleDashEndsOptions",
+                     {"--rate", "16000", "--", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"LaterOptionWins",
+                     {"--rate", "8000", "--rate", "16000", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"ForceStereo",
+                     {"--force-stereo", "--rate", "16000", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     2,
+                     nullptr},
+        DecisionCase{"UpperCaseWav",
+                     {"--rate", "16000", "IN", "OUT"},
+                     "o.WAV",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"BareDotWav",
+                     {"--rate", "16000", "IN", "OUT"},
+                     ".wav",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"ThreeLetterNameIsRaw",
+                     {"--rate", "16000", "IN", "OUT"},
+                     "wav",
+                     1,
+                     48000,
+                     0,
+                     false,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"WaveIsRaw",
+                     {"--rate", "16000", "IN", "OUT"},
+                     "o.wave",
+                     2,
+                     48000,
+                     0,
+                     false,
+                     16000,
+                     2,
+                     nullptr},
+        DecisionCase{"ForceWavOnRawName",
+                     {"--force-wav", "--rate", "16000", "IN", "OUT"},
+                     "o.pcm",
+                     1,
+                     48000,
+                     0,
+                     true,
+                     16000,
+                     1,
+                     nullptr},
+        DecisionCase{"UnknownOption",
+                     {"--bogus", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     1,
+                     false,
+                     0,
+                     0,
+                     "unrecognized option"},
+        DecisionCase{"MissingArgument",
+                     {"IN", "OUT", "--rate"},
+                     "o.wav",
+                     1,
+                     48000,
+                     1,
+                     false,
+                     0,
+                     0,
+                     "requires an argument"},
+        DecisionCase{"ArgumentToFlag",
+                     {"--quiet=1", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     1,
+                     false,
+                     0,
+                     0,
+                     "allow an argument"},
+        DecisionCase{"AmbiguousPrefix",
+                     {"--f", "IN", "OUT"},
+                     "o.wav",
+                     1,
+                     48000,
+                     1,
+                     false,
+                     0,
+                     0,
+                     "ambiguous"},
+        DecisionCase{
+            "ThreePositionals", {"IN", "OUT", "extra"}, "o.wav", 1, 48000, 1, false, 0, 0, nullptr},
+        DecisionCase{
+            "NoPositionals", {"--rate", "16000"}, "o.wav", 1, 48000, 1, false, 0, 0, nullptr}),
+    [](const ::testing::TestParamInfo<DecisionCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(Options, HelpAndVersionStopScanningAndSucceed) {
   TempDir dir;
   auto help = ravelin({"--rate", "16000", "-h", "--bogus"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: ravelin [options] input [output]\n\n", 0), 0u);
-  EXPECT_NE(help.out.find(" --packet-loss n       Simulate n % random packet loss\n"), std::string::npos);
+  EXPECT_NE(help.out.find(" --packet-loss n       Simulate n % random packet loss\n"),
+            std::string::npos);
   EXPECT_TRUE(help.err.empty());
   for (const char* flag : {"-V", "--version", "--version-short", "--help"}) {
     auto result = ravelin({flag, "--bogus"}, dir);
@@ -191,8 +396,8 @@ TEST_P(ExactLength, EachLinkComesOutAtItsOwnLength) {
   std::vector<fixtures::LinkSpec> links;
   for (int64_t frames : c.link_frames) links.push_back(link_of(2, frames));
   fixtures::write_opus_file(dir.file("in.opus"), links);
-  const auto result = ravelin({"--quiet", "--rate", std::to_string(c.rate), dir.file("in.opus"),
-                               dir.file("out.wav")}, dir);
+  const auto result = ravelin(
+      {"--quiet", "--rate", std::to_string(c.rate), dir.file("in.opus"), dir.file("out.wav")}, dir);
   ASSERT_EQ(result.status, 0) << result.err;
   const WavInfo info = parse_wav(read_bytes(dir.file("out.wav")));
   EXPECT_TRUE(info.sizes_match_file());
@@ -203,10 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rates, ExactLength,
     ::testing::Values(
         // 48000 k + r frames give 16000 k + floor(r / 3).
-        LengthCase{16000, {48000 * 2 + 1000}, 32000 + 333},
-        LengthCase{16000, {1}, 0},
-        LengthCase{16000, {2}, 0},
-        LengthCase{16000, {3}, 1},
+        LengthCase{16000, {48000 * 2 + 1000}, 32000 + 333}, LengthCase{16000, {1}, 0},
+        LengthCase{16000, {2}, 0}, LengthCase{16000, {3}, 1},
         LengthCase{16000, {50001, 30002}, 16667 + 10000},
         LengthCase{16000, {960 * 7 + 5, 48000, 17}, (960 * 7 + 5) / 3 + 16000 + 5},
         LengthCase{44100, {1000}, 918},
@@ -219,13 +422,18 @@ TEST(ExactLength, DecodedFramesAtFortyEightKilohertzAreTheDecodersOwn) {
   fixtures::LinkSpec link = link_of(1, 20000);
   link.signal.amplitude = 0.3;
   fixtures::write_opus_file(dir.file("in.opus"), link);
-  ASSERT_EQ(ravelin({"--quiet", "--float", "--rate", "48000", dir.file("in.opus"), dir.file("o.raw")}, dir).status, 0);
+  ASSERT_EQ(
+      ravelin({"--quiet", "--float", "--rate", "48000", dir.file("in.opus"), dir.file("o.raw")},
+              dir)
+          .status,
+      0);
   OggOpusFile* of = op_open_file(dir.file("in.opus").c_str(), nullptr);
   ASSERT_NE(of, nullptr);
   std::vector<float> reference;
   float buffer[5760];
   int n;
-  while ((n = op_read_float(of, buffer, 5760, nullptr)) > 0) reference.insert(reference.end(), buffer, buffer + n);
+  while ((n = op_read_float(of, buffer, 5760, nullptr)) > 0)
+    reference.insert(reference.end(), buffer, buffer + n);
   op_free(of);
   const std::vector<unsigned char> raw = read_bytes(dir.file("o.raw"));
   ASSERT_EQ(raw.size(), reference.size() * 4);
@@ -288,9 +496,11 @@ TEST(Failures, OutputOverTheInputIsRefused) {
 TEST(Failures, ChannelCountChangeOnANonSeekableChainStopsWithAValidFile) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), {link_of(2, 48000 + 300), link_of(1, 48000)});
-  const auto result = ravelin_piped({"--rate", "16000", "-", dir.file("o.wav")}, dir, dir.file("in.opus"));
+  const auto result =
+      ravelin_piped({"--rate", "16000", "-", dir.file("o.wav")}, dir, dir.file("in.opus"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("Error: channel count changed in a chained stream: aborting.\n"), std::string::npos);
+  EXPECT_NE(result.err.find("Error: channel count changed in a chained stream: aborting.\n"),
+            std::string::npos);
   const WavInfo info = parse_wav(read_bytes(dir.file("o.wav")));
   ASSERT_TRUE(info.valid);
   EXPECT_TRUE(info.sizes_match_file());
@@ -302,7 +512,10 @@ TEST(Chains, SeekableChainWithMixedChannelsIsForcedToStereo) {
   fixtures::write_opus_file(dir.file("in.opus"), {link_of(1, 9600), link_of(2, 9600)});
   const auto result = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")}, dir);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.err.find("Warning: Chained stream with multiple channel counts: forcing decode to stereo.\n"), std::string::npos);
+  EXPECT_NE(
+      result.err.find(
+          "Warning: Chained stream with multiple channel counts: forcing decode to stereo.\n"),
+      std::string::npos);
   const WavInfo info = parse_wav(read_bytes(dir.file("o.wav")));
   EXPECT_EQ(info.channels, 2);
   EXPECT_EQ(info.frames_in_file(), 6400u);
@@ -310,11 +523,15 @@ TEST(Chains, SeekableChainWithMixedChannelsIsForcedToStereo) {
 
 TEST(Chains, MixedInputRates) {
   TempDir dir;
-  fixtures::write_opus_file(dir.file("in.opus"), {link_of(1, 9600, 16000), link_of(1, 9600, 44100)});
+  fixtures::write_opus_file(dir.file("in.opus"),
+                            {link_of(1, 9600, 16000), link_of(1, 9600, 44100)});
   // Seekable, no rate: set-up forces 48 kHz and the loop stays silent.
   auto seekable = ravelin({dir.file("in.opus"), dir.file("a.wav")}, dir);
   EXPECT_EQ(seekable.status, 0);
-  EXPECT_NE(seekable.err.find("Warning: Chained stream with multiple input sample rates: forcing decode to 48 kHz.\n"), std::string::npos);
+  EXPECT_NE(
+      seekable.err.find(
+          "Warning: Chained stream with multiple input sample rates: forcing decode to 48 kHz.\n"),
+      std::string::npos);
   EXPECT_EQ(seekable.err.find("resampling remaining links"), std::string::npos);
   EXPECT_EQ(parse_wav(read_bytes(dir.file("a.wav"))).rate, 48000u);
   // An explicit rate: no warning at all.
@@ -323,7 +540,9 @@ TEST(Chains, MixedInputRates) {
   // Standard input cannot look ahead: the second link warns once and keeps the first's rate.
   auto piped = ravelin_piped({"-", dir.file("c.wav")}, dir, dir.file("in.opus"));
   EXPECT_EQ(piped.status, 0);
-  const std::string warning = "Warning: input sampling rate changed in a chained stream: resampling remaining links to 16000. Use --rate to override.\n";
+  const std::string warning =
+      "Warning: input sampling rate changed in a chained stream: resampling remaining links to "
+      "16000. Use --rate to override.\n";
   const size_t first = piped.err.find(warning);
   EXPECT_NE(first, std::string::npos) << piped.err;
   EXPECT_EQ(piped.err.find(warning, first + 1), std::string::npos);
@@ -363,12 +582,14 @@ TEST(Damage, CorruptPacketIsADecodingError) {
 TEST(Streams, StandardInputAndStandardOutput) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(2, 48000));
-  const auto raw = ravelin_piped({"--quiet", "--rate", "16000", "-", "-"}, dir, dir.file("in.opus"));
+  const auto raw =
+      ravelin_piped({"--quiet", "--rate", "16000", "-", "-"}, dir, dir.file("in.opus"));
   EXPECT_EQ(raw.status, 0);
   EXPECT_EQ(raw.out.size(), 16000u * 2 * 2);
   EXPECT_TRUE(raw.err.empty());
   // With --force-wav to a file that is standard output, the sizes are patched.
-  const auto wav = ravelin({"--quiet", "--force-wav", "--rate", "16000", dir.file("in.opus"), "-"}, dir);
+  const auto wav =
+      ravelin({"--quiet", "--force-wav", "--rate", "16000", dir.file("in.opus"), "-"}, dir);
   EXPECT_EQ(wav.status, 0);
   const WavInfo info = parse_wav(std::vector<unsigned char>(wav.out.begin(), wav.out.end()));
   EXPECT_TRUE(info.sizes_match_file());
@@ -378,7 +599,8 @@ TEST(Streams, WavToAPipeKeepsPlaceholdersAndWarns) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(1, 4800));
   const std::string command = std::string(RAVELIN_PATH) + " --quiet --force-wav --rate 16000 " +
-                              dir.file("in.opus") + " - 2>" + dir.file("err") + " | cat > " + dir.file("o.wav");
+                              dir.file("in.opus") + " - 2>" + dir.file("err") + " | cat > " +
+                              dir.file("o.wav");
   ASSERT_EQ(std::system(command.c_str()), 0);
   const WavInfo info = parse_wav(read_bytes(dir.file("o.wav")));
   EXPECT_EQ(info.riff_size, 0x7FFFFFFFu);
@@ -393,7 +615,8 @@ TEST(SharedValues, TotalAndDecodedSamples) {
   fixtures::LinkSpec first = link_of(1, 30000);
   first.pre_skip = 312;
   fixtures::write_opus_file(dir.file("in.opus"), {first, link_of(1, 10000)});
-  ASSERT_EQ(decode_in_process({"--quiet", "--rate", "16000", dir.file("in.opus"), dir.file("o.wav")}), 0);
+  ASSERT_EQ(
+      decode_in_process({"--quiet", "--rate", "16000", dir.file("in.opus"), dir.file("o.wav")}), 0);
   EXPECT_EQ(progress_total_samples.load(), 30000 + 312);
   EXPECT_EQ(progress_decoded_samples.load(), 40000);
   // Standard input from a pipe cannot seek: the total is unknown.
@@ -455,8 +678,13 @@ double rms(const std::vector<int16_t>& s) {
 TEST(Gain, ManualGainScalesTheOutput) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(1, 48000));
-  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("a.wav")}, dir).status, 0);
-  ASSERT_EQ(ravelin({"--quiet", "--no-dither", "--gain", "-6", dir.file("in.opus"), dir.file("b.wav")}, dir).status, 0);
+  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("a.wav")}, dir).status,
+            0);
+  ASSERT_EQ(
+      ravelin({"--quiet", "--no-dither", "--gain", "-6", dir.file("in.opus"), dir.file("b.wav")},
+              dir)
+          .status,
+      0);
   const auto a = read_bytes(dir.file("a.wav"));
   const auto b = read_bytes(dir.file("b.wav"));
   const double ratio = rms(test_support::wav_samples16(b, parse_wav(b))) /
@@ -470,8 +698,10 @@ TEST(ChannelOrder, SixChannelsAreReorderedForWavOnly) {
   fixtures::LinkSpec link = link_of(6, 4800);
   link.signal.amplitude = 0.2;
   fixtures::write_opus_file(dir.file("in.opus"), link);
-  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.wav")}, dir).status, 0);
-  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.raw")}, dir).status, 0);
+  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.wav")}, dir).status,
+            0);
+  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.raw")}, dir).status,
+            0);
   const auto wav_bytes = read_bytes(dir.file("o.wav"));
   const WavInfo info = parse_wav(wav_bytes);
   EXPECT_EQ(info.format_size, 40u);

@@ -26,7 +26,9 @@ struct Source {
   int64_t frames;
 };
 
-void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
+void PrintTo(const Source& source, std::ostream* out) {
+  *out << source.name;
+}
 
 fixtures::LinkSpec link_of(const Source& source) {
   fixtures::LinkSpec link;
@@ -60,7 +62,8 @@ std::vector<int16_t> samples_of(const std::vector<unsigned char>& wav) {
 
 int max_difference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
   int largest = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    largest = std::max(largest, std::abs(a[i] - b[i]));
   return largest;
 }
 
@@ -99,8 +102,8 @@ TEST_P(DitherRunTest, DitheredByDefaultAndRoundedWithNoDither) {
   fixtures::write_opus_file(input, link_of(GetParam()));
   const std::vector<int16_t> dithered =
       samples_of(convert(RAVELIN_PATH, input, dir.file("dithered.wav"), dir));
-  const std::vector<int16_t> rounded = samples_of(
-      convert(RAVELIN_PATH, input, dir.file("rounded.wav"), dir, {"--no-dither"}));
+  const std::vector<int16_t> rounded =
+      samples_of(convert(RAVELIN_PATH, input, dir.file("rounded.wav"), dir, {"--no-dither"}));
   ASSERT_EQ(dithered.size(), rounded.size());
   EXPECT_NE(dithered, rounded);
   // Gain 32765 instead of 32768 at half scale (1.5 steps), fed-back error and noise (3 steps).
@@ -127,12 +130,13 @@ TEST(DitherInProcessTest, SecondConversionContinuesTheNoiseSequence) {
   TempDir dir;
   const std::string input = dir.file("x.opus");
   fixtures::write_opus_file(input, link_of({"stereo", 2, fixtures::SignalKind::music, 96000}));
-  const std::vector<unsigned char> fresh =
-      convert(RAVELIN_PATH, input, dir.file("fresh.wav"), dir);
+  const std::vector<unsigned char> fresh = convert(RAVELIN_PATH, input, dir.file("fresh.wav"), dir);
 
   dither_noise_seed = 22222;  // as a new process starts
-  ASSERT_EQ(run_in_process({"Veltrane", "--quiet", "--rate", "16000", input, dir.file("a.wav")}), 0);
-  ASSERT_EQ(run_in_process({"Veltrane", "--quiet", "--rate", "16000", input, dir.file("b.wav")}), 0);
+  ASSERT_EQ(run_in_process({"Veltrane", "--quiet", "--rate", "16000", input, dir.file("a.wav")}),
+            0);
+  ASSERT_EQ(run_in_process({"Veltrane", "--quiet", "--rate", "16000", input, dir.file("b.wav")}),
+            0);
   const std::vector<unsigned char> first = test_support::read_bytes(dir.file("a.wav"));
   const std::vector<unsigned char> second = test_support::read_bytes(dir.file("b.wav"));
 

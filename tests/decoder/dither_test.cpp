@@ -31,16 +31,17 @@ const uint32_t seed_at_process_start = dither_noise_seed;
 class ReferenceDither {
  public:
   ReferenceDither(int rate, int channels, int silent_frames = 960)
-      : channels_(channels), silent_frames_(silent_frames),
-        errors_(channels, {0, 0, 0, 0}), shaping_(channels, {0, 0, 0, 0}) {
+      : channels_(channels),
+        silent_frames_(silent_frames),
+        errors_(channels, {0, 0, 0, 0}),
+        shaping_(channels, {0, 0, 0, 0}) {
     // Gain, c1..c4, d1..d4.
     using Row = std::array<const char*, 9>;
-    const Row row =
-        rate == 48000   ? Row{"32753.0", "2.2374", "-0.7339", "-0.1251", "-0.6033", "0.9030",
-                              "0.0116", "-0.5853", "-0.2571"}
-        : rate == 44100 ? Row{"32753.0", "2.2061", "-0.4706", "-0.2534", "-0.6214", "1.0587",
-                              "0.0676", "-0.6054", "-0.2738"}
-                        : Row{"32765.0", "1", "0", "0", "0", "0", "0", "0", "0"};
+    const Row row = rate == 48000   ? Row{"32753.0", "2.2374", "-0.7339", "-0.1251", "-0.6033",
+                                        "0.9030",  "0.0116", "-0.5853", "-0.2571"}
+                    : rate == 44100 ? Row{"32753.0", "2.2061", "-0.4706", "-0.2534", "-0.6214",
+                                          "1.0587",  "0.0676", "-0.6054", "-0.2738"}
+                                    : Row{"32765.0", "1", "0", "0", "0", "0", "0", "0", "0"};
     gain_ = std::strtof(row[0], nullptr);
     for (int k = 0; k < 4; ++k) {
       c_[k] = std::strtof(row[1 + k], nullptr);
@@ -152,8 +153,10 @@ void expect_same_state(const OwnedDither& engine, const ReferenceDither& referen
   EXPECT_EQ(engine.state.silent_frames, reference.silent_frames_);
   for (int ch = 0; ch < reference.channels_; ++ch) {
     for (int k = 0; k < 4; ++k) {
-      EXPECT_EQ(engine.errors[4 * ch + k], reference.errors_[ch][k]) << "channel " << ch << " e" << k + 1;
-      EXPECT_EQ(engine.shaping[4 * ch + k], reference.shaping_[ch][k]) << "channel " << ch << " f" << k + 1;
+      EXPECT_EQ(engine.errors[4 * ch + k], reference.errors_[ch][k])
+          << "channel " << ch << " e" << k + 1;
+      EXPECT_EQ(engine.shaping[4 * ch + k], reference.shaping_[ch][k])
+          << "channel " << ch << " f" << k + 1;
     }
   }
 }
@@ -223,7 +226,7 @@ struct KnownAnswer {
   std::vector<int16_t> expected;
   uint32_t seed_after;
   int silent_frames_after;
-  std::vector<float> errors_after;   // channel by channel, most recent first
+  std::vector<float> errors_after;  // channel by channel, most recent first
   std::vector<float> shaping_after;
 };
 
@@ -243,25 +246,34 @@ TEST_P(DitherKnownAnswerTest, MatchesHandWorkedSamples) {
 INSTANTIATE_TEST_SUITE_P(
     ShortInputs, DitherKnownAnswerTest,
     ::testing::Values(
-        KnownAnswer{"rate16000_mono", 16000, 1,
+        KnownAnswer{"rate16000_mono",
+                    16000,
+                    1,
                     {0.25f, -0.5f, 0.1f, 0.75f, -0.3333f, 0.0001f, 0.0f, 0.0f},
                     {8191, -16382, 3276, 24574, -10922, 4, 1, -1},
-                    2534415902u, 2,
+                    2534415902u,
+                    2,
                     {-0x1.cf22cp-2f, 0x1.186eap-1f, -0x1.cf22cp-2f, -0x1.2dp+0f},
                     {0x1.186eap-1f, -0x1.cf22cp-2f, -0x1.2dp+0f, 0x1p-2f}},
-        KnownAnswer{"rate48000_stereo", 48000, 2,
-                    {0.25f, -0.125f, -0.5f, 0.5f, 0.1f, 0.2f, 0.75f, -0.9f, -0.3333f, 0.01f,
-                     0.0001f, 0.0f},
-                    {8188, -4094, -16376, 16377, 3274, 6549, 24567, -29475, -10919, 324, 6, 4},
-                    1974813766u, 0,
-                    {0x1.f1abap-1f, 0x1.26p-2f, 0x1.dep-2f, -0x1.738p-3f,
-                     0x1.afc1fp-2f, -0x1.f57p-2f, 0x1.f4p-3f, -0x1.edp-2f},
-                    {-0x1.c0b02p+0f, 0x1.5b2492p+1f, -0x1.c87234p+0f, 0x1.1e632p+0f,
-                     -0x1.ca07c2p+1f, 0x1.852882p+1f, -0x1.3a2738p+1f, 0x1.1e632p+0f}},
-        KnownAnswer{"rate44100_mono", 44100, 1,
+        KnownAnswer{
+            "rate48000_stereo",
+            48000,
+            2,
+            {0.25f, -0.125f, -0.5f, 0.5f, 0.1f, 0.2f, 0.75f, -0.9f, -0.3333f, 0.01f, 0.0001f, 0.0f},
+            {8188, -4094, -16376, 16377, 3274, 6549, 24567, -29475, -10919, 324, 6, 4},
+            1974813766u,
+            0,
+            {0x1.f1abap-1f, 0x1.26p-2f, 0x1.dep-2f, -0x1.738p-3f, 0x1.afc1fp-2f, -0x1.f57p-2f,
+             0x1.f4p-3f, -0x1.edp-2f},
+            {-0x1.c0b02p+0f, 0x1.5b2492p+1f, -0x1.c87234p+0f, 0x1.1e632p+0f, -0x1.ca07c2p+1f,
+             0x1.852882p+1f, -0x1.3a2738p+1f, 0x1.1e632p+0f}},
+        KnownAnswer{"rate44100_mono",
+                    44100,
+                    1,
                     {0.25f, -0.5f, 0.1f, 0.75f, -0.3333f, 0.0001f, 0.0f, 0.0f},
                     {8188, -16376, 3275, 24565, -10918, 6, -3, 2},
-                    2534415902u, 2,
+                    2534415902u,
+                    2,
                     {-0x1.435acp-1f, 0x1.0ceacp-4f, -0x1.03408p-3f, -0x1.074p+0f},
                     {-0x1.50d6bp+1f, 0x1.886756p+1f, -0x1.6cf7p+1f, 0x1.964954p-2f}}),
     [](const ::testing::TestParamInfo<KnownAnswer>& info) { return std::string(info.param.name); });
@@ -319,8 +331,9 @@ TEST_P(DitherReferenceTest, MatchesReferenceSampleForSampleAcrossCalls) {
   int position = 0;
   for (int call = 0; position < total_frames; ++call) {
     const int frames = std::min(call_sizes[call % 10], total_frames - position);
-    const std::vector<float> block(signal.begin() + static_cast<ptrdiff_t>(position) * channels,
-                                   signal.begin() + static_cast<ptrdiff_t>(position + frames) * channels);
+    const std::vector<float> block(
+        signal.begin() + static_cast<ptrdiff_t>(position) * channels,
+        signal.begin() + static_cast<ptrdiff_t>(position + frames) * channels);
     const std::vector<int16_t> expected = reference.run(block, reference_seed);
     ASSERT_EQ(engine.run(block), expected) << "call " << call << " at frame " << position;
     ASSERT_EQ(dither_noise_seed, reference_seed);
@@ -492,7 +505,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, DitherZeroFrameTest,
 
 TEST_F(DitherTest, ConsecutiveRunsContinueTheNoiseSequence) {
   std::vector<float> input(2 * 400);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = 0.2f * static_cast<float>(std::sin(0.01 * i));
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = 0.2f * static_cast<float>(std::sin(0.01 * i));
   OwnedDither first(16000, 2);
   const std::vector<int16_t> a = first.run(input);
   const uint32_t seed_between = dither_noise_seed;
@@ -639,8 +653,8 @@ TEST_P(DitherWholePathTest, SixteenKilohertzFileMatchesTheReferenceModel) {
   std::vector<float> resampled((float_file.size() - float_info.data_offset) / 4);
   std::memcpy(resampled.data(), float_file.data() + float_info.data_offset, resampled.size() * 4);
   float clip_memory[8] = {};
-  opus_pcm_soft_clip(resampled.data(), static_cast<int>(resampled.size()) / c.channels,
-                     c.channels, clip_memory);
+  opus_pcm_soft_clip(resampled.data(), static_cast<int>(resampled.size()) / c.channels, c.channels,
+                     clip_memory);
 
   uint32_t seed = 22222;
   ReferenceDither reference(16000, c.channels);

@@ -44,7 +44,9 @@ struct PlaybackCase {
   int output_channels;
 };
 
-void PrintTo(const PlaybackCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PlaybackCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class PlayedAudio : public ::testing::TestWithParam<PlaybackCase> {};
 
@@ -71,7 +73,8 @@ TEST_P(PlayedAudio, EqualsTheSameDecodeWrittenToARawFile) {
   EXPECT_EQ(playing.err.find("Error playing audio."), std::string::npos) << playing.err;
   const std::vector<unsigned char> played_bytes = read_bytes(played);
   const std::vector<unsigned char> written_bytes = read_bytes(written);
-  EXPECT_EQ(static_cast<int64_t>(written_bytes.size()), row.expected_frames * row.output_channels * 2);
+  EXPECT_EQ(static_cast<int64_t>(written_bytes.size()),
+            row.expected_frames * row.output_channels * 2);
   EXPECT_EQ(played_bytes.size(), written_bytes.size());
   EXPECT_TRUE(played_bytes == written_bytes) << "the played samples differ from the decoded ones";
 }
@@ -82,26 +85,54 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, PlayedAudio,
     ::testing::Values(
         // Playback runs at 48000 Hz unless told otherwise, whatever rate the stream came from.
-        PlaybackCase{"mono_from_44100_without_dither", {link(1, 48000, SignalKind::sine, 44100)},
-                     {"--no-dither"}, {"--no-dither", "--rate", "48000"}, 48000, 1},
+        PlaybackCase{"mono_from_44100_without_dither",
+                     {link(1, 48000, SignalKind::sine, 44100)},
+                     {"--no-dither"},
+                     {"--no-dither", "--rate", "48000"},
+                     48000,
+                     1},
         // The dither's generator starts from the same seed in every process.
-        PlaybackCase{"stereo_dithered", {link(2, 96000, SignalKind::music)},
-                     {}, {"--rate", "48000"}, 96000, 2},
-        PlaybackCase{"stereo_at_16000", {link(2, 48000 * 2 + 777, SignalKind::music)},
-                     {"--rate", "16000"}, {"--rate", "16000"}, 32259, 2},
-        PlaybackCase{"six_channels_in_stream_order", {link(6, 24000, SignalKind::sine)},
-                     {"--no-dither"}, {"--no-dither", "--rate", "48000"}, 24000, 6},
+        PlaybackCase{"stereo_dithered",
+                     {link(2, 96000, SignalKind::music)},
+                     {},
+                     {"--rate", "48000"},
+                     96000,
+                     2},
+        PlaybackCase{"stereo_at_16000",
+                     {link(2, 48000 * 2 + 777, SignalKind::music)},
+                     {"--rate", "16000"},
+                     {"--rate", "16000"},
+                     32259,
+                     2},
+        PlaybackCase{"six_channels_in_stream_order",
+                     {link(6, 24000, SignalKind::sine)},
+                     {"--no-dither"},
+                     {"--no-dither", "--rate", "48000"},
+                     24000,
+                     6},
         // Playback is 16-bit whatever these say; float output would also have turned the
         // dither off, and here it does not.
-        PlaybackCase{"float_and_force_wav_change_nothing", {link(2, 48000, SignalKind::noise)},
-                     {"--float", "--force-wav"}, {"--rate", "48000"}, 48000, 2},
-        PlaybackCase{"loud_gain_is_clipped_alike", {link(2, 48000, SignalKind::music)},
+        PlaybackCase{"float_and_force_wav_change_nothing",
+                     {link(2, 48000, SignalKind::noise)},
+                     {"--float", "--force-wav"},
+                     {"--rate", "48000"},
+                     48000,
+                     2},
+        PlaybackCase{"loud_gain_is_clipped_alike",
+                     {link(2, 48000, SignalKind::music)},
                      {"--gain", "12", "--no-dither"},
-                     {"--gain", "12", "--no-dither", "--rate", "48000"}, 48000, 2},
+                     {"--gain", "12", "--no-dither", "--rate", "48000"},
+                     48000,
+                     2},
         PlaybackCase{"chained_mono_then_stereo",
                      {link(1, 30000, SignalKind::sine), link(2, 20000, SignalKind::music)},
-                     {"--no-dither"}, {"--no-dither", "--rate", "48000"}, 50000, 2}),
-    [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
+                     {"--no-dither"},
+                     {"--no-dither", "--rate", "48000"},
+                     50000,
+                     2}),
+    [](const ::testing::TestParamInfo<PlaybackCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(PlaybackWithoutDevice, SaysItCannotAccessTheDeviceAndFails) {
   TempDir folder;

@@ -2,7 +2,6 @@
 // are all played, the device is drained and closed, and the run succeeds. ALSA's file plugin is
 // the device; the test holds its writes back so that the stop falls in the middle of the file.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -129,7 +128,7 @@ TEST_F(StoppedPlayback, DrainsClosesAndSucceeds) {
   {
     std::unique_lock<std::mutex> hold(held->lock);
     waiting = held->changed.wait_for(hold, std::chrono::seconds(60),
-                                      [] { return held->full_queue_waits >= 2; });
+                                     [] { return held->full_queue_waits >= 2; });
     conversion_active = false;
     held->writes_allowed = true;
     held->changed.notify_all();

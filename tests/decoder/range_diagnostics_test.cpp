@@ -32,8 +32,7 @@ int callback_registrations = 0;
 
 extern "C" void op_set_decode_callback(OggOpusFile* file, op_decode_cb_func decode, void* context) {
   using Register = void (*)(OggOpusFile*, op_decode_cb_func, void*);
-  static const auto next =
-      reinterpret_cast<Register>(dlsym(RTLD_NEXT, "op_set_decode_callback"));
+  static const auto next = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "op_set_decode_callback"));
   callback_registrations++;
   next(file, decode, context);
 }
@@ -99,7 +98,9 @@ struct NameCase {
   std::string group;  // the line's group for a one-frame packet of the TOC byte and 3 bytes
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RangeLineNames : public testing::TestWithParam<NameCase> {};
 
@@ -145,8 +146,7 @@ TEST(RangeLine, NoStreamsWritesOnlyTheCounts) {
 // A real encoder and a matching multistream decoder, one packet at a time.
 class CodecPair {
  public:
-  CodecPair(int channels, int streams, int coupled_streams, int application, int bitrate,
-            bool vbr)
+  CodecPair(int channels, int streams, int coupled_streams, int application, int bitrate, bool vbr)
       : channels_(channels) {
     const unsigned char mapping[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     int error = 0;
@@ -156,11 +156,11 @@ class CodecPair {
     opus_multistream_encoder_ctl(encoder_, OPUS_SET_BITRATE(bitrate));
     opus_multistream_encoder_ctl(encoder_, OPUS_SET_VBR(vbr ? 1 : 0));
     opus_multistream_encoder_ctl(encoder_, OPUS_SET_BANDWIDTH(OPUS_BANDWIDTH_FULLBAND));
-    decoder_ = opus_multistream_decoder_create(48000, channels, streams, coupled_streams, mapping,
-                                               &error);
+    decoder_ =
+        opus_multistream_decoder_create(48000, channels, streams, coupled_streams, mapping, &error);
     EXPECT_EQ(error, OPUS_OK);
-    twin_ = opus_multistream_decoder_create(48000, channels, streams, coupled_streams, mapping,
-                                            &error);
+    twin_ =
+        opus_multistream_decoder_create(48000, channels, streams, coupled_streams, mapping, &error);
     EXPECT_EQ(error, OPUS_OK);
   }
   ~CodecPair() {
@@ -184,8 +184,8 @@ class CodecPair {
     }
     position_ += frames;
     Bytes packet(4000);
-    const int length = opus_multistream_encode_float(encoder_, input.data(), frames,
-                                                     packet.data(), 4000);
+    const int length =
+        opus_multistream_encode_float(encoder_, input.data(), frames, packet.data(), 4000);
     EXPECT_GT(length, 0);
     packet.resize(static_cast<size_t>(std::max(length, 0)));
     return packet;
@@ -241,9 +241,9 @@ TEST(DecodeWithLoss, LogsTheCeltStereoExampleWithTheEncodersRange) {
     ASSERT_EQ(decode_with_loss(&context, codec.decoder(), pcm.data(), &op, 960, 2,
                                OP_DEC_FORMAT_FLOAT, 0),
               0);
-    ASSERT_EQ(opus_multistream_decode_float(codec.twin(), packet.data(), 160, reference.data(),
-                                            960, 0),
-              960);
+    ASSERT_EQ(
+        opus_multistream_decode_float(codec.twin(), packet.data(), 160, reference.data(), 960, 0),
+        960);
     EXPECT_EQ(pcm, reference);
     expected += "960, 160, [[1, 159], MDCT, FB, S, 960, " +
                 std::to_string(codec.encoder_ranges(1)[0]) + "]\n";
@@ -266,10 +266,10 @@ TEST(DecodeWithLoss, ThreeStreamsGiveThreeGroupsWithEachStreamsRange) {
     ASSERT_EQ(decode_with_loss(&context, codec.decoder(), pcm.data(), &op, 960, 5,
                                OP_DEC_FORMAT_SHORT, 0),
               0);
-    ASSERT_EQ(opus_multistream_decode(codec.twin(), packet.data(),
-                                      static_cast<opus_int32>(packet.size()), reference.data(),
-                                      960, 0),
-              960);
+    ASSERT_EQ(
+        opus_multistream_decode(codec.twin(), packet.data(), static_cast<opus_int32>(packet.size()),
+                                reference.data(), 960, 0),
+        960);
     EXPECT_EQ(pcm, reference);
 
     const std::string line = contents(range_file);
@@ -282,8 +282,7 @@ TEST(DecodeWithLoss, ThreeStreamsGiveThreeGroupsWithEachStreamsRange) {
     std::vector<std::string> ranges;
     std::string rest = line.substr(head.size());
     std::smatch match;
-    while (std::regex_search(rest, match, group_pattern,
-                             std::regex_constants::match_continuous)) {
+    while (std::regex_search(rest, match, group_pattern, std::regex_constants::match_continuous)) {
       ranges.push_back(match[4]);
       rest = match.suffix();
     }
@@ -382,15 +381,15 @@ TEST(DecodeWithLoss, DecoderErrorsPassThroughWithoutALine) {
   // Code 1 needs an even number of bytes after the TOC.
   Bytes broken = {(31 << 3) | 0x4 | 1, 1, 2, 3};
   const ogg_packet bad = as_ogg(broken);
-  EXPECT_EQ(decode_with_loss(&context, codec.decoder(), pcm.data(), &bad, 960, 2,
-                             OP_DEC_FORMAT_FLOAT, 0),
-            OPUS_INVALID_PACKET);
+  EXPECT_EQ(
+      decode_with_loss(&context, codec.decoder(), pcm.data(), &bad, 960, 2, OP_DEC_FORMAT_FLOAT, 0),
+      OPUS_INVALID_PACKET);
   // A packet shorter than the duration asked for decodes, but to the wrong count.
   Bytes packet = codec.encode(960);
   const ogg_packet op = as_ogg(packet);
-  EXPECT_EQ(decode_with_loss(&context, codec.decoder(), pcm.data(), &op, 1920, 2,
-                             OP_DEC_FORMAT_FLOAT, 0),
-            OPUS_INTERNAL_ERROR);
+  EXPECT_EQ(
+      decode_with_loss(&context, codec.decoder(), pcm.data(), &op, 1920, 2, OP_DEC_FORMAT_FLOAT, 0),
+      OPUS_INTERNAL_ERROR);
   EXPECT_EQ(contents(range_file), "");
   std::fclose(range_file);
 }
@@ -535,8 +534,8 @@ TEST(RangeDiagnosticsRun, FullLossKeepsOnlyPacketsWhoseDrawIs32767) {
   ASSERT_EQ(lossy.size(), reference.samples.size());
   EXPECT_TRUE(lossy == reference.samples) << "concealment differs from the replayed drops";
 
-  const auto plain = run_program(
-      RAVELIN_PATH, {"--float", "--rate", "48000", input, dir.file("plain.raw")}, dir);
+  const auto plain =
+      run_program(RAVELIN_PATH, {"--float", "--rate", "48000", input, dir.file("plain.raw")}, dir);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_FALSE(floats_of(dir.file("plain.raw")) == lossy);
 }
@@ -563,10 +562,9 @@ TEST_P(NoLossRun, RegistersNoCallbackAndChangesNothing) {
 
   // Fresh processes, dithered 16-bit output as the window asks for it.
   const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
-  const auto run = run_program(RAVELIN_PATH,
-                               {"--packet-loss", GetParam(), "--rate", "16000", input,
-                                dir.file("q.wav")},
-                               dir);
+  const auto run =
+      run_program(RAVELIN_PATH,
+                  {"--packet-loss", GetParam(), "--rate", "16000", input, dir.file("q.wav")}, dir);
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, plain.err);
@@ -589,7 +587,9 @@ struct SaveRangeCase {
   int streams;
 };
 
-void PrintTo(const SaveRangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveRangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SaveRangeRun : public testing::TestWithParam<SaveRangeCase> {};
 
@@ -615,10 +615,9 @@ TEST_P(SaveRangeRun, LogsEveryPacketWithoutDrawingOrChangingTheOutput) {
 
   // Fresh processes, dithered 16-bit output as the window asks for it.
   const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
-  const auto run = run_program(RAVELIN_PATH,
-                               {"--save-range", dir.file("r.txt"), "--rate", "16000", input,
-                                dir.file("q.wav")},
-                               dir);
+  const auto run = run_program(
+      RAVELIN_PATH,
+      {"--save-range", dir.file("r.txt"), "--rate", "16000", input, dir.file("q.wav")}, dir);
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(read_bytes(dir.file("q.wav")) == read_bytes(dir.file("p.wav")));
@@ -630,16 +629,16 @@ TEST_P(SaveRangeRun, LogsEveryPacketWithoutDrawingOrChangingTheOutput) {
   EXPECT_EQ(static_cast<int>(std::count(log.begin(), log.end(), '\n')), reference.packets);
   // Each line holds one group per stream.
   const std::string first_line = log.substr(0, log.find('\n'));
-  EXPECT_EQ(static_cast<int>(std::count(first_line.begin(), first_line.end(), ']')),
-            2 * c.streams)
+  EXPECT_EQ(static_cast<int>(std::count(first_line.begin(), first_line.end(), ']')), 2 * c.streams)
       << first_line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SaveRangeRun,
-    testing::Values(SaveRangeCase{"mono", 1, 1}, SaveRangeCase{"stereo", 2, 1},
-                    SaveRangeCase{"five_channels_three_streams", 5, 3}),
-    [](const testing::TestParamInfo<SaveRangeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Layouts, SaveRangeRun,
+                         testing::Values(SaveRangeCase{"mono", 1, 1}, SaveRangeCase{"stereo", 2, 1},
+                                         SaveRangeCase{"five_channels_three_streams", 5, 3}),
+                         [](const testing::TestParamInfo<SaveRangeCase>& info) {
+                           return info.param.name;
+                         });
 
 struct UnopenableCase {
   std::string name;
@@ -647,7 +646,9 @@ struct UnopenableCase {
   std::string reason;  // the run-time library's text for the error
 };
 
-void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnopenableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnopenableRangeFile : public testing::TestWithParam<UnopenableCase> {};
 
@@ -661,10 +662,9 @@ TEST_P(UnopenableRangeFile, ThreeMessagesAndStatusOne) {
   std::filesystem::create_directory(dir.file("a folder"));
   const std::string range_path = dir.file(c.relative_path);
 
-  const auto run = run_program(RAVELIN_PATH,
-                               {"--save-range", range_path, "--packet-loss", "10", input,
-                                dir.file("out.wav")},
-                               dir);
+  const auto run = run_program(
+      RAVELIN_PATH, {"--save-range", range_path, "--packet-loss", "10", input, dir.file("out.wav")},
+      dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, range_path + ": " + c.reason + "\nCould not open save-range file: " +
                          range_path + "\nMust provide a writable file name.\n");

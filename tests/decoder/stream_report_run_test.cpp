@@ -109,21 +109,21 @@ std::string three_link_report(const std::string& total, const std::string& manua
          "Encoded with veltrane fixtures\n"
          "TITLE=one\n"
          "ARTIST=first\n"
-         "\r[|] 00:00:00" + progress +
-         "\r[|] 00:00:01" + progress +
+         "\r[|] 00:00:00" +
+         progress + "\r[|] 00:00:01" + progress +
          "\rDecoding to 48000 Hz (2 channels)\n"
-         "Playback gain: 1.000000 dB\n" + manual_gain +
+         "Playback gain: 1.000000 dB\n" +
+         manual_gain +
          "Encoded with second encoder\n"
          "TITLE=two\n"
-         "\r[/] 00:00:01" + progress +
-         "\r[/] 00:00:02" + progress +
+         "\r[/] 00:00:01" +
+         progress + "\r[/] 00:00:02" + progress +
          "\rDecoding to 48000 Hz (2 channels), Header v2\n" + manual_gain +
          "Encoded with veltrane fixtures\n"
          "METADATA_BLOCK_PICTURE=3|image/png|cover|32x16x32|<45 bytes of PNG data>\n"
          "TITLE=three\n"
-         "\r[-] 00:00:02" + progress +
-         "\r[-] 00:00:03" + progress +
-         "\rDecoding complete.        \n";
+         "\r[-] 00:00:02" +
+         progress + "\r[-] 00:00:03" + progress + "\rDecoding complete.        \n";
 }
 
 TEST(StreamReportRun, ChainedFileReportsEveryLink) {
@@ -155,7 +155,9 @@ struct QuietCase {
   std::string expected;
 };
 
-void PrintTo(const QuietCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const QuietCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::vector<QuietCase> quiet_cases() {
   std::vector<QuietCase> cases;

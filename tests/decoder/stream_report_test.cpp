@@ -180,8 +180,12 @@ std::vector<ReportCase> report_cases() {
   }
   {
     ReportCase c{"CommentsInOrder", short_link()};
-    c.link.comments = {"TITLE=Zebra", "ARTIST=Aardvark", "title=second title", "EMPTY=",
-                       "EQUALS=a=b", "METADATA_BLOCK_PICTURES=not a picture",
+    c.link.comments = {"TITLE=Zebra",
+                       "ARTIST=Aardvark",
+                       "title=second title",
+                       "EMPTY=",
+                       "EQUALS=a=b",
+                       "METADATA_BLOCK_PICTURES=not a picture",
                        "METADATA_BLOCK_PICTUR=also not"};
     c.expected = mono + vendor +
                  "TITLE=Zebra\nARTIST=Aardvark\ntitle=second title\nEMPTY=\nEQUALS=a=b\n"
@@ -269,10 +273,9 @@ std::vector<ReportCase> report_cases() {
                  std::to_string(picture.data.size()) + " bytes of image data>\n";
     cases.push_back(c);
   }
-  for (const auto& [label, damage] :
-       {std::pair{"BadBase64", PictureBreak::bad_base64},
-        std::pair{"TruncatedBlock", PictureBreak::truncated_block},
-        std::pair{"OverlongMime", PictureBreak::overlong_mime}}) {
+  for (const auto& [label, damage] : {std::pair{"BadBase64", PictureBreak::bad_base64},
+                                      std::pair{"TruncatedBlock", PictureBreak::truncated_block},
+                                      std::pair{"OverlongMime", PictureBreak::overlong_mime}}) {
     PictureSpec picture;
     picture.tag_name = "metadata_Block_picture";
     picture.data = fixtures::png_image(2, 2);
@@ -292,7 +295,9 @@ std::vector<ReportCase> report_cases() {
   return cases;
 }
 
-void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LinkReportTest : public ::testing::TestWithParam<ReportCase> {};
 
@@ -444,7 +449,9 @@ struct TimeCase {
   std::string expected;
 };
 
-void PrintTo(const TimeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TimeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ProgressTimeTest : public ProgressLineTest, public ::testing::WithParamInterface<TimeCase> {};
 

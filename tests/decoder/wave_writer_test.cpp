@@ -1,4 +1,6 @@
 // The WAV container: header bytes, size patching and the channel reorder table.
+#include "wave_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 
 #include "process_runner.h"
 #include "wav_reader.h"
-#include "wave_writer.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ std::vector<unsigned char> header_bytes(int rate, int family, int channels, bool
 
 std::vector<unsigned char> from_hex(const std::string& hex) {
   std::vector<unsigned char> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 3) bytes.push_back(std::stoul(hex.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < hex.size(); i += 3)
+    bytes.push_back(std::stoul(hex.substr(i, 2), nullptr, 16));
   return bytes;
 }
 
@@ -45,7 +47,10 @@ TEST(WaveHeader, StereoDiffersOnlyInChannelFields) {
   int result = 0;
   std::vector<unsigned char> expected = from_hex(kMonoHeader);
   expected[22] = 0x02;
-  expected[28] = 0x00; expected[29] = 0xFA; expected[30] = 0x00; expected[31] = 0x00;
+  expected[28] = 0x00;
+  expected[29] = 0xFA;
+  expected[30] = 0x00;
+  expected[31] = 0x00;
   expected[32] = 0x04;
   EXPECT_EQ(header_bytes(16000, 0, 2, false, &result), expected);
   EXPECT_EQ(result, 16);
@@ -66,7 +71,8 @@ class ExtensibleHeader : public ::testing::TestWithParam<ExtensibleCase> {};
 TEST_P(ExtensibleHeader, FieldsFollowChannelsAndFormat) {
   const ExtensibleCase c = GetParam();
   int result = 0;
-  const std::vector<unsigned char> b = header_bytes(16000, c.family, c.channels, c.float_output, &result);
+  const std::vector<unsigned char> b =
+      header_bytes(16000, c.family, c.channels, c.float_output, &result);
   ASSERT_EQ(b.size(), 68u);
   EXPECT_EQ(result, 40);
   EXPECT_EQ(test_support::le32(b, 4), 0x7FFFFFFFu);
@@ -81,20 +87,20 @@ TEST_P(ExtensibleHeader, FieldsFollowChannelsAndFormat) {
   EXPECT_EQ(test_support::le16(b, 38), c.bits);
   EXPECT_EQ(test_support::le32(b, 40), c.mask);
   const std::vector<unsigned char> sub_format(b.begin() + 44, b.begin() + 60);
-  EXPECT_EQ(sub_format, from_hex(c.float_output ? "03 00 00 00 00 00 10 00 80 00 00 AA 00 38 9B 71 "
-                                                : "01 00 00 00 00 00 10 00 80 00 00 AA 00 38 9B 71 "));
+  EXPECT_EQ(sub_format,
+            from_hex(c.float_output ? "03 00 00 00 00 00 10 00 80 00 00 AA 00 38 9B 71 "
+                                    : "01 00 00 00 00 00 10 00 80 00 00 AA 00 38 9B 71 "));
   EXPECT_EQ(std::string(b.begin() + 60, b.begin() + 64), "data");
   EXPECT_EQ(test_support::le32(b, 64), 0x7FFFFFFFu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ExtensibleHeader,
-    ::testing::Values(ExtensibleCase{1, 6, false, 192000, 12, 16, 0x3F},
-                      ExtensibleCase{0, 1, true, 64000, 4, 32, 0x4},
-                      ExtensibleCase{1, 4, false, 128000, 8, 16, 0x33},
-                      ExtensibleCase{1, 3, false, 96000, 6, 16, 0x7},
-                      ExtensibleCase{1, 8, false, 256000, 16, 16, 0x63F},
-                      ExtensibleCase{0, 2, true, 128000, 8, 32, 0x3}));
+INSTANTIATE_TEST_SUITE_P(Layouts, ExtensibleHeader,
+                         ::testing::Values(ExtensibleCase{1, 6, false, 192000, 12, 16, 0x3F},
+                                           ExtensibleCase{0, 1, true, 64000, 4, 32, 0x4},
+                                           ExtensibleCase{1, 4, false, 128000, 8, 16, 0x33},
+                                           ExtensibleCase{1, 3, false, 96000, 6, 16, 0x7},
+                                           ExtensibleCase{1, 8, false, 256000, 16, 16, 0x63F},
+                                           ExtensibleCase{0, 2, true, 128000, 8, 32, 0x3}));
 
 TEST(WaveHeader, OtherFamiliesAndTwoChannelsStayPlain) {
   int result = 0;
@@ -141,8 +147,8 @@ TEST(WavePatch, NothingToPatchLeavesPlaceholders) {
   TempDir dir;
   FILE* f = std::fopen(dir.file("a.wav").c_str(), "w+b");
   ASSERT_EQ(write_wave_header(f, 16000, 0, 1, false), 16);
-  EXPECT_EQ(patch_wave_sizes(f, 0, 100), 0);           // no header written
-  EXPECT_EQ(patch_wave_sizes(f, 16, 0x7FFFFFFF), 0);   // too large to describe
+  EXPECT_EQ(patch_wave_sizes(f, 0, 100), 0);          // no header written
+  EXPECT_EQ(patch_wave_sizes(f, 16, 0x7FFFFFFF), 0);  // too large to describe
   std::fclose(f);
   const std::vector<unsigned char> b = test_support::read_bytes(dir.file("a.wav"));
   EXPECT_EQ(test_support::le32(b, 4), 0x7FFFFFFFu);
@@ -179,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, ChannelOrder,
     ::testing::Values(OrderCase{1, 1, {0}}, OrderCase{1, 2, {0, 1}}, OrderCase{1, 3, {0, 2, 1}},
                       OrderCase{1, 4, {0, 1, 2, 3}}, OrderCase{1, 5, {0, 2, 1, 3, 4}},
-                      OrderCase{1, 6, {0, 2, 1, 5, 3, 4}},
-                      OrderCase{1, 7, {0, 2, 1, 6, 5, 3, 4}},
+                      OrderCase{1, 6, {0, 2, 1, 5, 3, 4}}, OrderCase{1, 7, {0, 2, 1, 6, 5, 3, 4}},
                       OrderCase{1, 8, {0, 2, 1, 7, 5, 6, 3, 4}},
                       OrderCase{0, 6, {0, 1, 2, 3, 4, 5}},
                       OrderCase{1, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}}));

@@ -1,10 +1,7 @@
 // Real faults in a child process: each run of the crash program happens in a fresh folder of its
 // own (a copy of the program, so its dumps land there), then the folder is checked for the dump,
 // the child's end for the signal, and lldb reads the dump back.
-#include "minidump_format.h"
-
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,202 +21,187 @@
 #include <string>
 #include <vector>
 
+#include "minidump_format.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t kErrorRecordCode = 0xE0000003;
 
-std::string expected_version_tag()
-{
-    std::string tag = PROJECT_VERSION;
-    for (char& c : tag)
-        c = c == '.' ? '_' : c;
-    return tag;
+std::string expected_version_tag() {
+  std::string tag = PROJECT_VERSION;
+  for (char& c : tag) c = c == '.' ? '_' : c;
+  return tag;
 }
 
 struct ChildEnd {
-    bool signalled = false;
-    int signal_number = 0;
-    int exit_status = -1;
+  bool signalled = false;
+  int signal_number = 0;
+  int exit_status = -1;
 };
 
 class CrashFolder {
-public:
-    CrashFolder()
-    {
-        std::string pattern = ::testing::TempDir() + "crash_dump_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_folder = pattern;
-        m_program = m_folder / "crash_program";
-        fs::copy_file(CRASH_PROGRAM_PATH, m_program);
-    }
-    ~CrashFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_folder, ignored);
-    }
+ public:
+  CrashFolder() {
+    std::string pattern = ::testing::TempDir() + "crash_dump_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_folder = pattern;
+    m_program = m_folder / "crash_program";
+    fs::copy_file(CRASH_PROGRAM_PATH, m_program);
+  }
+  ~CrashFolder() {
+    std::error_code ignored;
+    fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(m_folder, ignored);
+  }
 
-    const fs::path& folder() const { return m_folder; }
-    const fs::path& program() const { return m_program; }
+  const fs::path& folder() const { return m_folder; }
+  const fs::path& program() const { return m_program; }
 
-    // Runs the program with mode and waits for its end. With unwritable set, the folder is made
-    // read-only for the child (a root child drops to an unprivileged user, since root writes
-    // anywhere).
-    ChildEnd run(const std::string& mode, bool unwritable = false)
-    {
-        if (unwritable)
-            fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec |
-                                          fs::perms::group_read | fs::perms::group_exec |
-                                          fs::perms::others_read | fs::perms::others_exec);
-        const pid_t child = fork();
-        if (child == 0) {
-            // No core files: the folder must hold only what the crash filter writes.
-            rlimit no_core{0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);
-            if (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr)
-                _exit(120);
-            if (chdir("/") != 0)
-                _exit(121);
-            if (unwritable && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(122);
-            execl(m_program.c_str(), m_program.c_str(), mode.c_str(), static_cast<char*>(nullptr));
-            _exit(123);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ChildEnd end;
-        end.signalled = WIFSIGNALED(status);
-        end.signal_number = end.signalled ? WTERMSIG(status) : 0;
-        end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return end;
+  // Runs the program with mode and waits for its end. With unwritable set, the folder is made
+  // read-only for the child (a root child drops to an unprivileged user, since root writes
+  // anywhere).
+  ChildEnd run(const std::string& mode, bool unwritable = false) {
+    if (unwritable)
+      fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = fork();
+    if (child == 0) {
+      // No core files: the folder must hold only what the crash filter writes.
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (freopen("/dev/null", "w", stdout) == nullptr ||
+          freopen("/dev/null", "w", stderr) == nullptr)
+        _exit(120);
+      if (chdir("/") != 0) _exit(121);
+      if (unwritable && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(122);
+      execl(m_program.c_str(), m_program.c_str(), mode.c_str(), static_cast<char*>(nullptr));
+      _exit(123);
     }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ChildEnd end;
+    end.signalled = WIFSIGNALED(status);
+    end.signal_number = end.signalled ? WTERMSIG(status) : 0;
+    end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return end;
+  }
 
-    std::vector<fs::path> dumps() const
-    {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(m_folder)) {
-            if (entry.path() != m_program)
-                found.push_back(entry.path());
-        }
-        return found;
+  std::vector<fs::path> dumps() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(m_folder)) {
+      if (entry.path() != m_program) found.push_back(entry.path());
     }
+    return found;
+  }
 
-private:
-    fs::path m_folder;
-    fs::path m_program;
+ private:
+  fs::path m_folder;
+  fs::path m_program;
 };
 
-std::string run_lldb(const fs::path& program, const fs::path& dump, const std::string& commands)
-{
-    const std::string command = "lldb --batch '" + program.string() + "' -c '" + dump.string() + "' " +
-                                commands + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    pclose(pipe);
-    return output;
+std::string run_lldb(const fs::path& program, const fs::path& dump, const std::string& commands) {
+  const std::string command =
+      "lldb --batch '" + program.string() + "' -c '" + dump.string() + "' " + commands + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  pclose(pipe);
+  return output;
 }
 
 // The parts of a dump the tests look at, read straight from the file.
 class Dump {
-public:
-    explicit Dump(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        m_bytes.assign(std::istreambuf_iterator<char>(in), {});
+ public:
+  explicit Dump(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    m_bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+
+  template <typename Record>
+  bool read(uint64_t offset, Record* record) const {
+    if (offset + sizeof(Record) > m_bytes.size()) return false;
+    memcpy(record, m_bytes.data() + offset, sizeof(Record));
+    return true;
+  }
+
+  bool header(minidump::Header* header) const { return read(0, header); }
+
+  // Every stream type with its location; false if a type appears twice.
+  bool streams(std::map<uint32_t, minidump::LocationDescriptor>* streams) const {
+    minidump::Header head;
+    if (!header(&head)) return false;
+    for (uint32_t i = 0; i < head.NumberOfStreams; ++i) {
+      minidump::Directory entry;
+      if (!read(head.StreamDirectoryRva + i * sizeof entry, &entry)) return false;
+      if (!streams->emplace(entry.StreamType, entry.Location).second) return false;
     }
+    return true;
+  }
 
-    template <typename Record>
-    bool read(uint64_t offset, Record* record) const
-    {
-        if (offset + sizeof(Record) > m_bytes.size())
-            return false;
-        memcpy(record, m_bytes.data() + offset, sizeof(Record));
-        return true;
-    }
-
-    bool header(minidump::Header* header) const { return read(0, header); }
-
-    // Every stream type with its location; false if a type appears twice.
-    bool streams(std::map<uint32_t, minidump::LocationDescriptor>* streams) const
-    {
-        minidump::Header head;
-        if (!header(&head))
-            return false;
-        for (uint32_t i = 0; i < head.NumberOfStreams; ++i) {
-            minidump::Directory entry;
-            if (!read(head.StreamDirectoryRva + i * sizeof entry, &entry))
-                return false;
-            if (!streams->emplace(entry.StreamType, entry.Location).second)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    std::vector<char> m_bytes;
+ private:
+  std::vector<char> m_bytes;
 };
 
 // ---- one fault per row -----------------------------------------------------------------------
 
 struct FaultRow {
-    const char* mode;
-    int signal_number;
-    const char* faulting_function;
+  const char* mode;
+  int signal_number;
+  const char* faulting_function;
 };
 
-void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.mode; }
+void PrintTo(const FaultRow& row, std::ostream* out) {
+  *out << row.mode;
+}
 
 class CrashDumpTest : public ::testing::TestWithParam<FaultRow> {};
 
-TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads)
-{
-    const FaultRow& row = GetParam();
-    CrashFolder folder;
-    const time_t before = time(nullptr);
-    const ChildEnd end = folder.run(row.mode);
-    const time_t after = time(nullptr);
+TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads) {
+  const FaultRow& row = GetParam();
+  CrashFolder folder;
+  const time_t before = time(nullptr);
+  const ChildEnd end = folder.run(row.mode);
+  const time_t after = time(nullptr);
 
-    ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
-    EXPECT_EQ(end.signal_number, row.signal_number) << strsignal(end.signal_number);
+  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
+  EXPECT_EQ(end.signal_number, row.signal_number) << strsignal(end.signal_number);
 
-    const std::vector<fs::path> dumps = folder.dumps();
-    ASSERT_EQ(dumps.size(), 1u);
-    const std::string name = dumps[0].filename().string();
-    const std::regex pattern("except(\\d{4})(\\d{2})(\\d{2})_(\\d{2})(\\d{2})(\\d{2})_" +
-                             expected_version_tag() + "\\.dmp");
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(name, parts, pattern)) << name;
-    tm stamp{};
-    stamp.tm_year = std::stoi(parts[1]) - 1900;
-    stamp.tm_mon = std::stoi(parts[2]) - 1;
-    stamp.tm_mday = std::stoi(parts[3]);
-    stamp.tm_hour = std::stoi(parts[4]);
-    stamp.tm_min = std::stoi(parts[5]);
-    stamp.tm_sec = std::stoi(parts[6]);
-    const time_t named = timegm(&stamp);
-    EXPECT_GE(named, before) << name;
-    EXPECT_LE(named, after) << name;
+  const std::vector<fs::path> dumps = folder.dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const std::string name = dumps[0].filename().string();
+  const std::regex pattern("except(\\d{4})(\\d{2})(\\d{2})_(\\d{2})(\\d{2})(\\d{2})_" +
+                           expected_version_tag() + "\\.dmp");
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(name, parts, pattern)) << name;
+  tm stamp{};
+  stamp.tm_year = std::stoi(parts[1]) - 1900;
+  stamp.tm_mon = std::stoi(parts[2]) - 1;
+  stamp.tm_mday = std::stoi(parts[3]);
+  stamp.tm_hour = std::stoi(parts[4]);
+  stamp.tm_min = std::stoi(parts[5]);
+  stamp.tm_sec = std::stoi(parts[6]);
+  const time_t named = timegm(&stamp);
+  EXPECT_GE(named, before) << name;
+  EXPECT_LE(named, after) << name;
 
-    const std::string backtrace = run_lldb(folder.program(), dumps[0], "-o bt -o 'thread list'");
-    EXPECT_NE(backtrace.find("stop reason = signal SIG" + std::string(sigabbrev_np(row.signal_number))),
-              std::string::npos)
-        << backtrace;
-    // The faulting thread comes first and is the one the backtrace shows.
-    const size_t first_frame = backtrace.find("frame #0");
-    const size_t thread_list = backtrace.find("thread list");
-    ASSERT_NE(first_frame, std::string::npos) << backtrace;
-    EXPECT_NE(backtrace.substr(first_frame, thread_list - first_frame).find(row.faulting_function),
-              std::string::npos)
-        << backtrace;
+  const std::string backtrace = run_lldb(folder.program(), dumps[0], "-o bt -o 'thread list'");
+  EXPECT_NE(
+      backtrace.find("stop reason = signal SIG" + std::string(sigabbrev_np(row.signal_number))),
+      std::string::npos)
+      << backtrace;
+  // The faulting thread comes first and is the one the backtrace shows.
+  const size_t first_frame = backtrace.find("frame #0");
+  const size_t thread_list = backtrace.find("thread list");
+  ASSERT_NE(first_frame, std::string::npos) << backtrace;
+  EXPECT_NE(backtrace.substr(first_frame, thread_list - first_frame).find(row.faulting_function),
+            std::string::npos)
+      << backtrace;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,128 +216,130 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultRow{"bad-format", SIGABRT, "format_into_small_buffer"},
                       FaultRow{"two-threads", SIGSEGV, "racing_fault"}),
     [](const auto& info) {
-        std::string label = info.param.mode;
-        for (char& c : label)
-            c = c == '-' ? '_' : c;
-        return label;
+      std::string label = info.param.mode;
+      for (char& c : label) c = c == '-' ? '_' : c;
+      return label;
     });
 
 // ---- what the dump holds ---------------------------------------------------------------------
 
-TEST(CrashDumpContent, HasTheStreamsDebuggersNeedOnceEach)
-{
-    CrashFolder folder;
-    folder.run("worker-null-write");
-    const std::vector<fs::path> dumps = folder.dumps();
-    ASSERT_EQ(dumps.size(), 1u);
-    const Dump dump(dumps[0]);
+TEST(CrashDumpContent, HasTheStreamsDebuggersNeedOnceEach) {
+  CrashFolder folder;
+  folder.run("worker-null-write");
+  const std::vector<fs::path> dumps = folder.dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const Dump dump(dumps[0]);
 
-    minidump::Header header;
-    ASSERT_TRUE(dump.header(&header));
-    EXPECT_EQ(header.Signature, minidump::kSignature);
-    EXPECT_EQ(header.Version & 0xFFFF, minidump::kVersion);
+  minidump::Header header;
+  ASSERT_TRUE(dump.header(&header));
+  EXPECT_EQ(header.Signature, minidump::kSignature);
+  EXPECT_EQ(header.Version & 0xFFFF, minidump::kVersion);
 
-    std::map<uint32_t, minidump::LocationDescriptor> streams;
-    ASSERT_TRUE(dump.streams(&streams)) << "a stream type appears twice";
-    for (uint32_t type : {minidump::kThreadListStream, minidump::kMemoryListStream, minidump::kExceptionStream,
-                          minidump::kSystemInfoStream, minidump::kModuleListStream, minidump::kLinuxMapsStream,
-                          minidump::kLinuxProcStatusStream})
-        EXPECT_EQ(streams.count(type), 1u) << std::hex << type;
+  std::map<uint32_t, minidump::LocationDescriptor> streams;
+  ASSERT_TRUE(dump.streams(&streams)) << "a stream type appears twice";
+  for (uint32_t type :
+       {minidump::kThreadListStream, minidump::kMemoryListStream, minidump::kExceptionStream,
+        minidump::kSystemInfoStream, minidump::kModuleListStream, minidump::kLinuxMapsStream,
+        minidump::kLinuxProcStatusStream})
+    EXPECT_EQ(streams.count(type), 1u) << std::hex << type;
 
-    minidump::SystemInfo system;
-    ASSERT_TRUE(dump.read(streams[minidump::kSystemInfoStream].Rva, &system));
-    EXPECT_EQ(system.ProcessorArchitecture, minidump::kProcessorArchitectureAmd64);
-    EXPECT_EQ(system.PlatformId, minidump::kPlatformLinux);
+  minidump::SystemInfo system;
+  ASSERT_TRUE(dump.read(streams[minidump::kSystemInfoStream].Rva, &system));
+  EXPECT_EQ(system.ProcessorArchitecture, minidump::kProcessorArchitectureAmd64);
+  EXPECT_EQ(system.PlatformId, minidump::kPlatformLinux);
 
-    minidump::ExceptionStream exception;
-    ASSERT_TRUE(dump.read(streams[minidump::kExceptionStream].Rva, &exception));
-    EXPECT_EQ(exception.ExceptionRecord.ExceptionCode, static_cast<uint32_t>(SIGSEGV));
-    EXPECT_EQ(exception.ExceptionRecord.ExceptionAddress, 0u);  // the null pointer written through
+  minidump::ExceptionStream exception;
+  ASSERT_TRUE(dump.read(streams[minidump::kExceptionStream].Rva, &exception));
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionCode, static_cast<uint32_t>(SIGSEGV));
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionAddress, 0u);  // the null pointer written through
 
-    // Both threads are there, the faulting one among them, and every stack is in the memory list.
-    uint32_t thread_count = 0;
-    ASSERT_TRUE(dump.read(streams[minidump::kThreadListStream].Rva, &thread_count));
-    EXPECT_EQ(thread_count, 2u);
-    uint32_t memory_count = 0;
-    ASSERT_TRUE(dump.read(streams[minidump::kMemoryListStream].Rva, &memory_count));
-    std::set<uint64_t> listed_memory;
-    for (uint32_t i = 0; i < memory_count; ++i) {
-        minidump::MemoryDescriptor memory;
-        ASSERT_TRUE(dump.read(streams[minidump::kMemoryListStream].Rva + 4 + i * sizeof memory, &memory));
-        listed_memory.insert(memory.StartOfMemoryRange);
-    }
-    bool faulting_thread_listed = false;
-    for (uint32_t i = 0; i < thread_count; ++i) {
-        minidump::Thread thread;
-        ASSERT_TRUE(dump.read(streams[minidump::kThreadListStream].Rva + 4 + i * sizeof thread, &thread));
-        faulting_thread_listed |= thread.ThreadId == exception.ThreadId;
-        EXPECT_GT(thread.Stack.Memory.DataSize, 0u);
-        EXPECT_EQ(listed_memory.count(thread.Stack.StartOfMemoryRange), 1u);
-        minidump::ContextAmd64 context;
-        ASSERT_TRUE(dump.read(thread.ThreadContext.Rva, &context));
-        EXPECT_EQ(context.ContextFlags, minidump::kContextAmd64Full);
-        EXPECT_GE(context.Rsp, thread.Stack.StartOfMemoryRange);
-        EXPECT_LT(context.Rsp, thread.Stack.StartOfMemoryRange + thread.Stack.Memory.DataSize);
-    }
-    EXPECT_TRUE(faulting_thread_listed);
+  // Both threads are there, the faulting one among them, and every stack is in the memory list.
+  uint32_t thread_count = 0;
+  ASSERT_TRUE(dump.read(streams[minidump::kThreadListStream].Rva, &thread_count));
+  EXPECT_EQ(thread_count, 2u);
+  uint32_t memory_count = 0;
+  ASSERT_TRUE(dump.read(streams[minidump::kMemoryListStream].Rva, &memory_count));
+  std::set<uint64_t> listed_memory;
+  for (uint32_t i = 0; i < memory_count; ++i) {
+    minidump::MemoryDescriptor memory;
+    ASSERT_TRUE(
+        dump.read(streams[minidump::kMemoryListStream].Rva + 4 + i * sizeof memory, &memory));
+    listed_memory.insert(memory.StartOfMemoryRange);
+  }
+  bool faulting_thread_listed = false;
+  for (uint32_t i = 0; i < thread_count; ++i) {
+    minidump::Thread thread;
+    ASSERT_TRUE(
+        dump.read(streams[minidump::kThreadListStream].Rva + 4 + i * sizeof thread, &thread));
+    faulting_thread_listed |= thread.ThreadId == exception.ThreadId;
+    EXPECT_GT(thread.Stack.Memory.DataSize, 0u);
+    EXPECT_EQ(listed_memory.count(thread.Stack.StartOfMemoryRange), 1u);
+    minidump::ContextAmd64 context;
+    ASSERT_TRUE(dump.read(thread.ThreadContext.Rva, &context));
+    EXPECT_EQ(context.ContextFlags, minidump::kContextAmd64Full);
+    EXPECT_GE(context.Rsp, thread.Stack.StartOfMemoryRange);
+    EXPECT_LT(context.Rsp, thread.Stack.StartOfMemoryRange + thread.Stack.Memory.DataSize);
+  }
+  EXPECT_TRUE(faulting_thread_listed);
 
-    // The program itself is a module with its build id.
-    const std::string modules = run_lldb(folder.program(), dumps[0], "-o 'image list'");
-    EXPECT_NE(modules.find(folder.program().string()), std::string::npos) << modules;
-    EXPECT_NE(modules.find("libc.so.6"), std::string::npos) << modules;
+  // The program itself is a module with its build id.
+  const std::string modules = run_lldb(folder.program(), dumps[0], "-o 'image list'");
+  EXPECT_NE(modules.find(folder.program().string()), std::string::npos) << modules;
+  EXPECT_NE(modules.find("libc.so.6"), std::string::npos) << modules;
 }
 
-TEST(CrashDumpContent, ErrorRecordPointsAtWhereItWasRaised)
-{
-    CrashFolder folder;
-    const ChildEnd end = folder.run("bad-copy");
-    EXPECT_EQ(end.signal_number, SIGABRT);
-    const std::vector<fs::path> dumps = folder.dumps();
-    ASSERT_EQ(dumps.size(), 1u);
-    const Dump dump(dumps[0]);
-    std::map<uint32_t, minidump::LocationDescriptor> streams;
-    ASSERT_TRUE(dump.streams(&streams));
-    minidump::ExceptionStream exception;
-    ASSERT_TRUE(dump.read(streams[minidump::kExceptionStream].Rva, &exception));
+TEST(CrashDumpContent, ErrorRecordPointsAtWhereItWasRaised) {
+  CrashFolder folder;
+  const ChildEnd end = folder.run("bad-copy");
+  EXPECT_EQ(end.signal_number, SIGABRT);
+  const std::vector<fs::path> dumps = folder.dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const Dump dump(dumps[0]);
+  std::map<uint32_t, minidump::LocationDescriptor> streams;
+  ASSERT_TRUE(dump.streams(&streams));
+  minidump::ExceptionStream exception;
+  ASSERT_TRUE(dump.read(streams[minidump::kExceptionStream].Rva, &exception));
 
-    // The signal that carried it is the code debuggers stop on; the record's own code rides along.
-    EXPECT_EQ(exception.ExceptionRecord.ExceptionCode, static_cast<uint32_t>(SIGABRT));
-    EXPECT_EQ(exception.ExceptionRecord.ExceptionFlags, kErrorRecordCode);
-    ASSERT_EQ(exception.ExceptionRecord.NumberParameters, 4u);
-    EXPECT_EQ(exception.ExceptionRecord.ExceptionAddress, exception.ExceptionRecord.ExceptionInformation[0]);
-    EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[1], 0u);  // the error text
-    EXPECT_EQ(exception.ExceptionRecord.ExceptionInformation[2], 0u);  // the reserved value
-    EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[3], 0u);  // the record
+  // The signal that carried it is the code debuggers stop on; the record's own code rides along.
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionCode, static_cast<uint32_t>(SIGABRT));
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionFlags, kErrorRecordCode);
+  ASSERT_EQ(exception.ExceptionRecord.NumberParameters, 4u);
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionAddress,
+            exception.ExceptionRecord.ExceptionInformation[0]);
+  EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[1], 0u);  // the error text
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionInformation[2], 0u);  // the reserved value
+  EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[3], 0u);  // the record
 
-    char address[32];
-    snprintf(address, sizeof address, "0x%llx",
-             static_cast<unsigned long long>(exception.ExceptionRecord.ExceptionAddress));
-    const std::string lookup =
-        run_lldb(folder.program(), dumps[0], std::string("-o 'image lookup -a ") + address + "'");
-    EXPECT_NE(lookup.find("OnInvalidParameter"), std::string::npos) << lookup;
+  char address[32];
+  snprintf(address, sizeof address, "0x%llx",
+           static_cast<unsigned long long>(exception.ExceptionRecord.ExceptionAddress));
+  const std::string lookup =
+      run_lldb(folder.program(), dumps[0], std::string("-o 'image lookup -a ") + address + "'");
+  EXPECT_NE(lookup.find("OnInvalidParameter"), std::string::npos) << lookup;
 }
 
 // ---- no dump, same end -----------------------------------------------------------------------
 
 struct NoDumpRow {
-    const char* label;
-    const char* mode;
-    bool unwritable;
-    int signal_number;
+  const char* label;
+  const char* mode;
+  bool unwritable;
+  int signal_number;
 };
 
-void PrintTo(const NoDumpRow& row, std::ostream* out) { *out << row.label; }
+void PrintTo(const NoDumpRow& row, std::ostream* out) {
+  *out << row.label;
+}
 
 class NoDumpTest : public ::testing::TestWithParam<NoDumpRow> {};
 
-TEST_P(NoDumpTest, EndsTheSameWayWithoutADump)
-{
-    const NoDumpRow& row = GetParam();
-    CrashFolder folder;
-    const ChildEnd end = folder.run(row.mode, row.unwritable);
-    ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
-    EXPECT_EQ(end.signal_number, row.signal_number);
-    EXPECT_TRUE(folder.dumps().empty());
+TEST_P(NoDumpTest, EndsTheSameWayWithoutADump) {
+  const NoDumpRow& row = GetParam();
+  CrashFolder folder;
+  const ChildEnd end = folder.run(row.mode, row.unwritable);
+  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
+  EXPECT_EQ(end.signal_number, row.signal_number);
+  EXPECT_TRUE(folder.dumps().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,43 +350,41 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDumpRow{"UnwritableFolderBadArgument", "bad-copy", true, SIGABRT}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(CrashDumpFile, ReplacesAFileOfTheSameName)
-{
-    CrashFolder folder;
-    // Stale files under every name the run can pick, from a second ago to a few seconds ahead.
-    const time_t now = time(nullptr);
-    std::vector<fs::path> stale;
-    for (time_t second = now - 1; second <= now + 6; ++second) {
-        tm utc{};
-        gmtime_r(&second, &utc);
-        char name[64];
-        strftime(name, sizeof name, "except%Y%m%d_%H%M%S_", &utc);
-        stale.push_back(folder.folder() / (name + expected_version_tag() + ".dmp"));
-        std::ofstream(stale.back()) << "an older file, much longer than a minidump header ...";
-    }
-    ASSERT_EQ(folder.run("null-write").signal_number, SIGSEGV);
+TEST(CrashDumpFile, ReplacesAFileOfTheSameName) {
+  CrashFolder folder;
+  // Stale files under every name the run can pick, from a second ago to a few seconds ahead.
+  const time_t now = time(nullptr);
+  std::vector<fs::path> stale;
+  for (time_t second = now - 1; second <= now + 6; ++second) {
+    tm utc{};
+    gmtime_r(&second, &utc);
+    char name[64];
+    strftime(name, sizeof name, "except%Y%m%d_%H%M%S_", &utc);
+    stale.push_back(folder.folder() / (name + expected_version_tag() + ".dmp"));
+    std::ofstream(stale.back()) << "an older file, much longer than a minidump header ...";
+  }
+  ASSERT_EQ(folder.run("null-write").signal_number, SIGSEGV);
 
-    int replaced = 0;
-    for (const fs::path& path : stale) {
-        std::ifstream in(path, std::ios::binary);
-        char signature[4] = {};
-        in.read(signature, sizeof signature);
-        replaced += memcmp(signature, "MDMP", 4) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(replaced, 1);
-    EXPECT_EQ(folder.dumps().size(), stale.size());
+  int replaced = 0;
+  for (const fs::path& path : stale) {
+    std::ifstream in(path, std::ios::binary);
+    char signature[4] = {};
+    in.read(signature, sizeof signature);
+    replaced += memcmp(signature, "MDMP", 4) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(folder.dumps().size(), stale.size());
 }
 
-TEST(CrashProgram, CarriesTheProjectVersionTag)
-{
-    CrashFolder folder;
-    const std::string command = folder.program().string() + " version-tag";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[64] = {};
-    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(std::string(line), expected_version_tag() + "\n");
+TEST(CrashProgram, CarriesTheProjectVersionTag) {
+  CrashFolder folder;
+  const std::string command = folder.program().string() + " version-tag";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[64] = {};
+  ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(std::string(line), expected_version_tag() + "\n");
 }
 
 }  // namespace

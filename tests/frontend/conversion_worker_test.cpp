@@ -89,10 +89,10 @@ class ConversionWorkerTest : public ::testing::Test {
 // One queued path, what the window must be asked, and what must be on disk afterwards.
 struct NameCase {
   const char* label;
-  const char* queued;   // relative to the test folder
-  bool is_folder;       // a folder of that name instead of an Opus file
-  const char* status;   // status-line text; null when the entry is passed over unannounced
-  const char* output;   // file written; null when none
+  const char* queued;  // relative to the test folder
+  bool is_folder;      // a folder of that name instead of an Opus file
+  const char* status;  // status-line text; null when the entry is passed over unannounced
+  const char* output;  // file written; null when none
 };
 
 class WorkerNameRules : public ConversionWorkerTest,
@@ -142,8 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"accented", "Aufnahmen/Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.opus", false,
                  "Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.opus",
                  "Aufnahmen/Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.wav"},
-        NameCase{"non_latin", "\xE5\xBD\x95\xE9\x9F\xB3/\xE4\xBC\x9A\xE8\xAE\xAE "
-                              "\xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD1\x8C.Opus",
+        NameCase{"non_latin",
+                 "\xE5\xBD\x95\xE9\x9F\xB3/\xE4\xBC\x9A\xE8\xAE\xAE "
+                 "\xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD1\x8C.Opus",
                  false,
                  "\xE4\xBC\x9A\xE8\xAE\xAE \xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD1\x8C.Opus",
                  "\xE5\xBD\x95\xE9\x9F\xB3/\xE4\xBC\x9A\xE8\xAE\xAE "
@@ -161,9 +162,9 @@ TEST_F(ConversionWorkerTest, ConvertsInQueueOrderAndPicksUpEntriesAppendedMeanwh
     std::uint32_t header_rate;
   };
   const std::vector<Input> inputs = {
-      {"1.opus", 2, kSecond, 48000},     {"2.opus", 1, kSecond / 2, 44100},
+      {"1.opus", 2, kSecond, 48000},        {"2.opus", 1, kSecond / 2, 44100},
       {"3.opus", 2, 3 * kSecond / 4, 8000}, {"4.opus", 1, kSecond, 16000},
-      {"5.opus", 2, kSecond / 4, 0},     {"6.opus", 1, kSecond / 3, 96000},
+      {"5.opus", 2, kSecond / 4, 0},        {"6.opus", 1, kSecond / 3, 96000},
       {"7.opus", 2, kSecond, 22050}};
   for (const Input& input : inputs) {
     write_opus(folder_.file(input.name), input.channels, input.frames, input.header_rate);

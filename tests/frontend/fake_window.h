@@ -16,8 +16,8 @@ class FakeWindow : public WindowRequestTarget {
  public:
   struct Request {
     enum Kind { cancel_shown, status_text } kind;
-    std::string text;        // status text, UTF-8
-    bool on_window_thread;   // carried out on the window's own thread
+    std::string text;       // status text, UTF-8
+    bool on_window_thread;  // carried out on the window's own thread
     bool operator==(const Request&) const = default;
   };
 

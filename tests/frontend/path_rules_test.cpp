@@ -10,9 +10,9 @@ namespace {
 struct NameCase {
   const char* label;
   std::string path;
-  bool converted;        // extension found and it is "opus"
-  const char* display;   // status-line text when converted
-  const char* output;    // output name when converted
+  bool converted;       // extension found and it is "opus"
+  const char* display;  // status-line text when converted
+  const char* output;   // output name when converted
 };
 
 class PathRules : public ::testing::TestWithParam<NameCase> {};
@@ -39,8 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"dot_starts_name", "/Rec/.opus", true, ".opus", "/Rec/.wav"},
         NameCase{"no_folder", "song.opus", true, "song.opus", "song.wav"},
         NameCase{"root_file", "/a.opus", true, "a.opus", "/a.wav"},
-        NameCase{"non_ascii", "/R\xC3\xA9""c/M\xC3\xA4rz \xE4\xBC\x9A.opus", true,
-                 "M\xC3\xA4rz \xE4\xBC\x9A.opus", "/R\xC3\xA9""c/M\xC3\xA4rz \xE4\xBC\x9A.wav"},
+        NameCase{"non_ascii",
+                 "/R\xC3\xA9"
+                 "c/M\xC3\xA4rz \xE4\xBC\x9A.opus",
+                 true, "M\xC3\xA4rz \xE4\xBC\x9A.opus",
+                 "/R\xC3\xA9"
+                 "c/M\xC3\xA4rz \xE4\xBC\x9A.wav"},
         NameCase{"text", "/Rec/notes.txt", false, nullptr, nullptr},
         NameCase{"no_extension", "/Rec/noext", false, nullptr, nullptr},
         NameCase{"dot_in_folder_only", "/Rec.d/noext", false, nullptr, nullptr},
@@ -54,8 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"one_byte", ".", false, nullptr, nullptr},
         NameCase{"empty", "", false, nullptr, nullptr},
         // Only ASCII letters fold: U+0130 and friends never stand in for an ASCII letter.
-        NameCase{"non_ascii_letter_in_extension", "/Rec/x.op\xC3\xBC""s", false, nullptr,
-                 nullptr}),
+        NameCase{"non_ascii_letter_in_extension",
+                 "/Rec/x.op\xC3\xBC"
+                 "s",
+                 false, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.label; });
 
 TEST(PathRules, TheDotIsTheLastOneAtPositionOneOrLater) {

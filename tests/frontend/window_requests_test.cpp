@@ -24,8 +24,9 @@ TEST(WindowRequests, AreCarriedOutOnTheWindowThreadBeforeTheyReturn) {
   worker.join();
   EXPECT_EQ(seen_after_status,
             (std::vector<Request>{{Request::status_text, "M\xC3\xA4rz.opus", true}}));
-  EXPECT_EQ(window.recorded(), (std::vector<Request>{{Request::status_text, "M\xC3\xA4rz.opus", true},
-                                                     {Request::cancel_shown, "", true}}));
+  EXPECT_EQ(window.recorded(),
+            (std::vector<Request>{{Request::status_text, "M\xC3\xA4rz.opus", true},
+                                  {Request::cancel_shown, "", true}}));
 }
 
 TEST(WindowRequests, WaitWhileTheWindowIsBusy) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-
 #include <string>
 #include <vector>
 
@@ -23,8 +22,8 @@ class WorkerProcessTest : public ::testing::Test {
   test_support::RunResult run(const std::string& scenario, const std::vector<std::string>& names) {
     std::vector<std::string> arguments = {scenario};
     for (const std::string& name : names) arguments.push_back(folder_.file(name));
-    test_support::RunResult result = test_support::run_program(WORKER_SCENARIOS_PATH, arguments,
-                                                               scratch_);
+    test_support::RunResult result =
+        test_support::run_program(WORKER_SCENARIOS_PATH, arguments, scratch_);
     EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_EQ(result.status, 0) << result.err;
     return result;
@@ -46,13 +45,18 @@ TEST_F(WorkerProcessTest, CancelDuringTheThirdOfFiveEndsItEarlyAndConvertsNoMore
   const test_support::RunResult result =
       run("cancel-during-third", {"1.opus", "2.opus", "3.opus", "4.opus", "5.opus"});
 
-  EXPECT_EQ(result.out, "cancel\n"
-                        "status 1.opus\ncancel\n"
-                        "status 2.opus\ncancel\n"
-                        "status 3.opus\ncancel\n"
-                        "queued " + path("4.opus") + "\n"
-                        "queued " + path("5.opus") + "\n"
-                        "returned 0\n");
+  EXPECT_EQ(result.out,
+            "cancel\n"
+            "status 1.opus\ncancel\n"
+            "status 2.opus\ncancel\n"
+            "status 3.opus\ncancel\n"
+            "queued " +
+                path("4.opus") +
+                "\n"
+                "queued " +
+                path("5.opus") +
+                "\n"
+                "returned 0\n");
   EXPECT_TRUE(is_full_wav(path("1.wav"), 2, kSecond));
   EXPECT_TRUE(is_full_wav(path("2.wav"), 1, kSecond));
 
@@ -78,11 +82,16 @@ TEST_F(WorkerProcessTest, CancelWhileIdleConvertsNothingMore) {
   const test_support::RunResult result =
       run("cancel-while-idle", {"before.opus", "after1.opus", "after2.opus"});
 
-  EXPECT_EQ(result.out, "cancel\n"
-                        "status before.opus\ncancel\n"
-                        "queued " + path("after1.opus") + "\n"
-                        "queued " + path("after2.opus") + "\n"
-                        "returned 0\n");
+  EXPECT_EQ(result.out,
+            "cancel\n"
+            "status before.opus\ncancel\n"
+            "queued " +
+                path("after1.opus") +
+                "\n"
+                "queued " +
+                path("after2.opus") +
+                "\n"
+                "returned 0\n");
   EXPECT_TRUE(is_full_wav(path("before.wav"), 1, kSecond));
   EXPECT_EQ(files_under(folder_.path()),
             (std::set<std::string>{"before.opus", "before.wav", "after1.opus", "after2.opus"}));
@@ -105,8 +114,8 @@ TEST_F(WorkerProcessTest, AWorkerWithNoEventToWaitOnEnds) {
 TEST_F(WorkerProcessTest, APathTooLongForTheWorkerIsNeverCutIntoAnother) {
   write_opus(path("a.opus"), 1, kSecond);
   // Queued: ".../././a.opusx", one byte over; cut to fit it would be ".../././a.opus".
-  const test_support::RunResult result = test_support::run_program(
-      WORKER_SCENARIOS_PATH, {"path-too-long", path("a.opus")}, scratch_);
+  const test_support::RunResult result =
+      test_support::run_program(WORKER_SCENARIOS_PATH, {"path-too-long", path("a.opus")}, scratch_);
   // The bounded copy treats it as a bad argument: the process ends as an abort does.
   EXPECT_EQ(result.signal, SIGABRT) << result.status << result.err;
   EXPECT_EQ(files_under(folder_.path()), std::set<std::string>{"a.opus"});

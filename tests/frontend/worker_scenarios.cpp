@@ -29,7 +29,9 @@
 
 namespace {
 
-void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void pause_briefly() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void drop(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {

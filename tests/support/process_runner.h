@@ -51,10 +51,10 @@ inline std::vector<unsigned char> read_bytes(const std::string& path) {
 }
 
 struct RunResult {
-  int status = -1;    // exit status, or -1 when killed by a signal
-  int signal = 0;     // the signal that ended it, if any
-  std::string out;    // standard output
-  std::string err;    // standard error
+  int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;   // the signal that ended it, if any
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // Runs `program` with `arguments`; standard input from `stdin_path` (or /dev/null), standard
@@ -85,7 +85,8 @@ inline RunResult run_program(const std::string& program, const std::vector<std::
     for (const std::string& entry : extra_env) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);

@@ -64,7 +64,8 @@ inline WavInfo parse_wav(const std::vector<unsigned char>& b) {
 }
 
 // The 16-bit samples after the header.
-inline std::vector<int16_t> wav_samples16(const std::vector<unsigned char>& b, const WavInfo& info) {
+inline std::vector<int16_t> wav_samples16(const std::vector<unsigned char>& b,
+                                          const WavInfo& info) {
   std::vector<int16_t> samples((b.size() - info.data_offset) / 2);
   std::memcpy(samples.data(), b.data() + info.data_offset, samples.size() * 2);
   return samples;
