@@ -749,7 +749,7 @@ bool write_minidump(int fd, const CrashReport& report) {
                           0,
                           sizeof(minidump::Header),
                           0,
-                          static_cast<uint32_t>(time(nullptr)),
+                          static_cast<uint32_t>(report.time_stamp),
                           0};
   minidump::Directory directory[kMaxStreams] = {};
   // The header and the directory's room first; both are rewritten once the streams are known.

@@ -24,6 +24,9 @@ struct CrashReport {
   int signal_number;  // the signal that brought the fault to the filter
   CrashExceptionRecord record;
   const ucontext_t* context;
+  // Seconds since the epoch (UTC) when the filter took the fault; the dump's name carries the
+  // same stamp, so name and header always agree.
+  int64_t time_stamp;
 };
 
 // Normal context, once, at installation: gathers what a crash cannot safely ask for (system

@@ -90,11 +90,10 @@ void wait_for_dumping_thread() {
 }
 
 // Crash context. Creates the dump file beside the executable, replacing one of the same name.
-int create_dump_file() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+// `time_stamp` is the filter's one reading of the clock, in seconds since the epoch.
+int create_dump_file(int64_t time_stamp) {
   char name[kDumpNameSize];
-  if (!format_dump_name(utc_time_from_epoch_seconds(now.tv_sec), g_versionTag, name, sizeof name))
+  if (!format_dump_name(utc_time_from_epoch_seconds(time_stamp), g_versionTag, name, sizeof name))
     return -1;
   char path[PATH_MAX];
   SignalSafeText text(path, sizeof path);
@@ -211,6 +210,9 @@ void CrashFilter(int signal_number, siginfo_t* info, void* raw_context) {
   report.thread_id = self;
   report.signal_number = signal_number;
   report.context = context;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  report.time_stamp = now.tv_sec;
   const RaisedException* raised = raised_exception(signal_number, info);
   report.record = raised ? raised->record : record_from_signal(signal_number, info, context);
   // The dump shows an error record where it was raised, not inside the raising machinery.
@@ -227,7 +229,7 @@ void CrashFilter(int signal_number, siginfo_t* info, void* raw_context) {
 
   const MiniDumpWriteDumpFunction writer = g_miniDumpWriteDump;
   if (writer != nullptr) {
-    const int fd = create_dump_file();
+    const int fd = create_dump_file(report.time_stamp);
     if (fd >= 0) {
       writer(fd, report);
       close(fd);

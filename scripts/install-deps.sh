@@ -3,7 +3,7 @@
 set -e
 packages="build-essential cmake ninja-build pkg-config
   libopus-dev libopusfile-dev libogg-dev libspeexdsp-dev libopusenc-dev libasound2-dev
-  libgtest-dev lldb ffmpeg"
+  libgtest-dev lldb ffmpeg clang-format"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

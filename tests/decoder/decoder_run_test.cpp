@@ -86,7 +86,9 @@ TEST_P(Decisions, RateChannelsAndOutputKind) {
   for (const std::string& a : c.args) args.push_back(a == "IN" ? in : a == "OUT" ? out : a);
   const auto result = ravelin(args, dir);
   ASSERT_EQ(result.status, c.status) << result.err;
-  if (c.warning != nullptr) EXPECT_NE(result.err.find(c.warning), std::string::npos) << result.err;
+  if (c.warning != nullptr) {
+    EXPECT_NE(result.err.find(c.warning), std::string::npos) << result.err;
+  }
   if (c.status != 0) return;
   const std::vector<unsigned char> bytes = read_bytes(out);
   const WavInfo info = parse_wav(bytes);

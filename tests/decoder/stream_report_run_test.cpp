@@ -201,7 +201,9 @@ TEST_P(QuietRunTest, OnlyWarningsAreWritten) {
   // The same run without --quiet reports, and the output is the same.
   ASSERT_EQ(loud.status, 0) << loud.err;
   EXPECT_NE(loud.err.find("Decoding complete."), std::string::npos) << loud.err;
-  if (!c.expected.empty()) EXPECT_NE(loud.err.find(c.expected), std::string::npos) << loud.err;
+  if (!c.expected.empty()) {
+    EXPECT_NE(loud.err.find(c.expected), std::string::npos) << loud.err;
+  }
   EXPECT_EQ(test_support::read_bytes(folder.file("quiet.wav")),
             test_support::read_bytes(folder.file("loud.wav")));
 }

@@ -94,92 +94,99 @@ std::string header_line(int rate, const char* channels) {
   return "Decoding to " + std::to_string(rate) + " Hz (" + channels + ")\n";
 }
 
+ReportCase report_case(std::string name) {
+  ReportCase c;
+  c.name = std::move(name);
+  c.link = short_link();
+  return c;
+}
+
 std::vector<ReportCase> report_cases() {
   std::vector<ReportCase> cases;
   const std::string vendor = "Encoded with veltrane fixtures\n";
   const std::string mono = header_line(48000, "1 channel");
 
   {
-    ReportCase c{"MonoIsSingular", short_link()};
+    ReportCase c = report_case("MonoIsSingular");
     c.rate = 16000;
     c.expected = header_line(16000, "1 channel") + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"StereoIsPlural", short_link()};
+    ReportCase c = report_case("StereoIsPlural");
     c.link.channels = 2;
     c.expected = header_line(48000, "2 channels") + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"SixChannels", short_link()};
+    ReportCase c = report_case("SixChannels");
     c.link.channels = 6;
     c.expected = header_line(48000, "6 channels") + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"LaterLinkStartsOverTheProgressLine", short_link()};
+    ReportCase c = report_case("LaterLinkStartsOverTheProgressLine");
     c.previous_link = 0;
     c.expected = "\r" + mono + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"HeaderVersionTwo", short_link()};
+    ReportCase c = report_case("HeaderVersionTwo");
     c.link.version = 2;
     c.expected = "Decoding to 48000 Hz (1 channel), Header v2\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"HeaderVersionZero", short_link()};
+    ReportCase c = report_case("HeaderVersionZero");
     c.link.version = 0;
     c.expected = "Decoding to 48000 Hz (1 channel), Header v0\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"HeaderVersionFifteen", short_link()};
+    ReportCase c = report_case("HeaderVersionFifteen");
     c.link.version = 15;
     c.expected = "Decoding to 48000 Hz (1 channel), Header v15\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"OutputGainOneDecibel", short_link()};
+    ReportCase c = report_case("OutputGainOneDecibel");
     c.link.output_gain = 256;
     c.expected = mono + "Playback gain: 1.000000 dB\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"OutputGainSmallestNegativeStep", short_link()};
+    ReportCase c = report_case("OutputGainSmallestNegativeStep");
     c.link.output_gain = -1;
     c.expected = mono + "Playback gain: -0.003906 dB\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"OutputGainLowest", short_link()};
+    ReportCase c = report_case("OutputGainLowest");
     c.link.output_gain = -32768;
     c.expected = mono + "Playback gain: -128.000000 dB\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"ManualGainAfterPlaybackGain", short_link()};
+    ReportCase c = report_case("ManualGainAfterPlaybackGain");
     c.link.output_gain = 384;
     c.gain_db = -3.5f;
     c.expected = mono + "Playback gain: 1.500000 dB\nManual gain: -3.500000 dB\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"ManualGainWidenedFromSinglePrecision", short_link()};
+    ReportCase c = report_case("ManualGainWidenedFromSinglePrecision");
     c.gain_db = 0.1f;  // 0.100000001490116..., printed with six decimals
     c.expected = mono + "Manual gain: 0.100000 dB\n" + vendor;
     cases.push_back(c);
   }
   {
-    ReportCase c{"VendorAsStored", short_link()};
+    ReportCase c = report_case("VendorAsStored");
     c.link.vendor = "encoder 1.2 %s %d";
     c.expected = mono + "Encoded with encoder 1.2 %s %d\n";
     cases.push_back(c);
   }
   {
-    ReportCase c{"CommentsInOrder", short_link()};
+    ReportCase c = report_case("CommentsInOrder");
     c.link.comments = {"TITLE=Zebra",
                        "ARTIST=Aardvark",
                        "title=second title",
@@ -198,7 +205,7 @@ std::vector<ReportCase> report_cases() {
     picture.tag_name = "metadata_block_picture";
     picture.description = "front";
     picture.data = fixtures::png_image(640, 480);
-    ReportCase c{"LowerCasePngPicture", short_link()};
+    ReportCase c = report_case("LowerCasePngPicture");
     c.link.comments = {"TITLE=before", fixtures::picture_comment(picture), "TITLE=after"};
     c.expected = mono + vendor + "TITLE=before\n" +
                  "metadata_block_picture=3|image/png|front|640x480x32|<" +
@@ -211,7 +218,7 @@ std::vector<ReportCase> report_cases() {
     picture.type = 4;
     picture.mime = "image/jpeg";
     picture.data = fixtures::jpeg_image(300, 200);
-    ReportCase c{"MixedCaseJpegPicture", short_link()};
+    ReportCase c = report_case("MixedCaseJpegPicture");
     c.link.comments = {fixtures::picture_comment(picture)};
     c.expected = mono + vendor + "Metadata_Block_Picture=4|image/jpeg||300x200x24|<" +
                  std::to_string(picture.data.size()) + " bytes of JPEG data>\n";
@@ -223,7 +230,7 @@ std::vector<ReportCase> report_cases() {
     picture.mime = "image/gif";
     picture.description = "logo";
     picture.data = fixtures::gif_image(16, 8);
-    ReportCase c{"GifPictureWithColours", short_link()};
+    ReportCase c = report_case("GifPictureWithColours");
     c.link.comments = {fixtures::picture_comment(picture)};
     c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=3|image/gif|logo|16x8x24/2|<" +
                  std::to_string(picture.data.size()) + " bytes of GIF data>\n";
@@ -238,7 +245,7 @@ std::vector<ReportCase> report_cases() {
     picture.height = 20;
     picture.depth = 24;
     picture.data = text_bytes("file:///covers/front%20cover.png");
-    ReportCase c{"UrlPicture", short_link()};
+    ReportCase c = report_case("UrlPicture");
     c.link.comments = {fixtures::picture_comment(picture)};
     c.expected = mono + vendor +
                  "METADATA_BLOCK_PICTURE=0|-->|remote cover|10x20x24|"
@@ -254,7 +261,7 @@ std::vector<ReportCase> report_cases() {
     picture.depth = 24;
     picture.colors = 1;
     picture.data = text_bytes("RIFF\x10\x00\x00\x00WEBPVP8 ");
-    ReportCase c{"UnknownFormatPicture", short_link()};
+    ReportCase c = report_case("UnknownFormatPicture");
     c.link.comments = {fixtures::picture_comment(picture)};
     c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=3|image/webp||7x9x24/1|<" +
                  std::to_string(picture.data.size()) + " bytes of image data>\n";
@@ -267,7 +274,7 @@ std::vector<ReportCase> report_cases() {
     picture.height = 2;
     picture.depth = 3;
     picture.data = fixtures::gif_image(4, 4);
-    ReportCase c{"MimeSaysPngDataDoesNot", short_link()};
+    ReportCase c = report_case("MimeSaysPngDataDoesNot");
     c.link.comments = {fixtures::picture_comment(picture)};
     c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=3|image/png||1x2x3|<" +
                  std::to_string(picture.data.size()) + " bytes of image data>\n";
@@ -280,14 +287,14 @@ std::vector<ReportCase> report_cases() {
     picture.tag_name = "metadata_Block_picture";
     picture.data = fixtures::png_image(2, 2);
     picture.damage = damage;
-    ReportCase c{std::string("BrokenPicture") + label, short_link()};
+    ReportCase c = report_case(std::string("BrokenPicture") + label);
     c.link.comments = {fixtures::picture_comment(picture), "TITLE=still reported"};
     c.expected = mono + vendor +
                  "metadata_Block_picture=<error parsing picture tag>\nTITLE=still reported\n";
     cases.push_back(c);
   }
   {
-    ReportCase c{"EmptyPictureComment", short_link()};
+    ReportCase c = report_case("EmptyPictureComment");
     c.link.comments = {"METADATA_BLOCK_PICTURE="};
     c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=<error parsing picture tag>\n";
     cases.push_back(c);

@@ -29,6 +29,12 @@ namespace {
 
 constexpr uint32_t kErrorRecordCode = 0xE0000003;
 
+time_t realtime_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 std::string expected_version_tag() {
   std::string tag = PROJECT_VERSION;
   for (char& c : tag) c = c == '.' ? '_' : c;
@@ -165,9 +171,10 @@ class CrashDumpTest : public ::testing::TestWithParam<FaultRow> {};
 TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads) {
   const FaultRow& row = GetParam();
   CrashFolder folder;
-  const time_t before = time(nullptr);
+  // The same clock the filter stamps the dump with: time() can lag it by a tick.
+  const time_t before = realtime_seconds();
   const ChildEnd end = folder.run(row.mode);
-  const time_t after = time(nullptr);
+  const time_t after = realtime_seconds();
 
   ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
   EXPECT_EQ(end.signal_number, row.signal_number) << strsignal(end.signal_number);
@@ -189,6 +196,9 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads) {
   const time_t named = timegm(&stamp);
   EXPECT_GE(named, before) << name;
   EXPECT_LE(named, after) << name;
+  minidump::Header header;
+  ASSERT_TRUE(Dump(dumps[0]).header(&header));
+  EXPECT_EQ(header.TimeDateStamp, static_cast<uint32_t>(named)) << "name and header disagree";
 
   const std::string backtrace = run_lldb(folder.program(), dumps[0], "-o bt -o 'thread list'");
   EXPECT_NE(

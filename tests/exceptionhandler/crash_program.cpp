@@ -45,11 +45,15 @@ int* volatile g_nowhere = nullptr;
   puts("not reached");
 }
 
+// Overflows the stack on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 [[gnu::noinline]] int recurse_without_end(int depth) {
   volatile char frame[512];
   frame[0] = static_cast<char>(depth);
   return recurse_without_end(depth + 1) + frame[0];
 }
+#pragma GCC diagnostic pop
 
 [[gnu::noinline]] void copy_into_small_buffer() {
   char small[8];

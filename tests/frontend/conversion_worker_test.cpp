@@ -122,7 +122,9 @@ TEST_P(WorkerNameRules, ConvertOrPassOverThenGoOn) {
   if (!c.is_folder) expected_files.insert(c.queued);
   if (c.output != nullptr) expected_files.insert(c.output);
   EXPECT_EQ(files_under(folder_.path()), expected_files);
-  if (c.output != nullptr) EXPECT_TRUE(is_full_wav(folder_.file(c.output), 1, kSecond));
+  if (c.output != nullptr) {
+    EXPECT_TRUE(is_full_wav(folder_.file(c.output), 1, kSecond));
+  }
   EXPECT_TRUE(is_full_wav(folder_.file("after.wav"), 2, kSecond));
 }
 
