@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 
+#include "dump_directory.h"
 #include "dump_name.h"
 #include "file_version_info.h"
 #include "signal_safe_text.h"
@@ -89,9 +90,11 @@ void wait_for_dumping_thread() {
   }
 }
 
-// Crash context. Creates the dump file beside the executable, replacing one of the same name.
-// `time_stamp` is the filter's one reading of the clock, in seconds since the epoch.
+// Crash context. Creates the dump file in the folder the installer chose, replacing one of the
+// same name. `time_stamp` is the filter's one reading of the clock, in seconds since the epoch.
 int create_dump_file(int64_t time_stamp) {
+  // No folder could take a dump.
+  if (g_dumpDirectory[0] == '\0') return -1;
   char name[kDumpNameSize];
   if (!format_dump_name(utc_time_from_epoch_seconds(time_stamp), g_versionTag, name, sizeof name))
     return -1;
@@ -246,7 +249,11 @@ CSEHExceptionHandler::CSEHExceptionHandler() {
   const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
   executable[length > 0 ? length : 0] = '\0';
   if (char* slash = strrchr(executable, '/')) *slash = '\0';
-  snprintf(g_dumpDirectory, sizeof g_dumpDirectory, "%s", executable);
+  // An installed program's folder is the system's: its dumps go to the user's state folder.
+  const std::string directory = resolve_dump_directory(executable);
+  // A folder cut short would be another folder: then no dump at all.
+  if (directory.size() < sizeof g_dumpDirectory)
+    snprintf(g_dumpDirectory, sizeof g_dumpDirectory, "%s", directory.c_str());
 
   // Everything the crash filter needs is ready before a fault can use it.
   snprintf(g_versionTag, sizeof g_versionTag, "%s", BuildVersionTag().c_str());

@@ -1,5 +1,6 @@
 // Fault reporting: a fault that nobody handles, or a bad argument to one of our argument-checking
-// routines, leaves one minidump beside the executable and ends the process.
+// routines, leaves one minidump and ends the process. The dump goes beside the executable when
+// that folder is writable, else to the user's state folder (see dump_directory.h).
 //
 // Each program gets the installer by calling veltrane_add_crash_handler(target) in CMake, which
 // links the static CSEHExceptionHandler instance (installed during static initialisation) and
@@ -61,8 +62,8 @@ using MiniDumpWriteDumpFunction = bool (*)(int fd, const CrashReport& report);
 // ends the process the same way.
 extern MiniDumpWriteDumpFunction g_miniDumpWriteDump;
 
-// The crash filter, a signal handler. Claims the one dump of the process, writes it beside the
-// executable and ends the process with the signal; never returns.
+// The crash filter, a signal handler. Claims the one dump of the process, writes it to the
+// dump folder and ends the process with the signal; never returns.
 void CrashFilter(int signal_number, siginfo_t* info, void* context);
 
 // Called by the argument-checking routines on a bad argument (its five arguments are ignored).

@@ -29,6 +29,12 @@ namespace {
 
 constexpr uint32_t kErrorRecordCode = 0xE0000003;
 
+fs::path make_temporary_folder(const std::string& pattern) {
+  std::string path = ::testing::TempDir() + pattern;
+  if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return path;
+}
+
 time_t realtime_seconds() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -47,32 +53,51 @@ struct ChildEnd {
   int exit_status = -1;
 };
 
+// Whether the child's state folder (XDG_STATE_HOME) can take a crash folder.
+enum class StateFolder { kUsable, kNotCreatable };
+
 class CrashFolder {
  public:
   CrashFolder() {
-    std::string pattern = ::testing::TempDir() + "crash_dump_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_folder = pattern;
+    m_folder = make_temporary_folder("crash_dump_XXXXXX");
     m_program = m_folder / "crash_program";
     fs::copy_file(CRASH_PROGRAM_PATH, m_program);
+    // Kept apart from the program's folder, so that each place's dumps can be told apart. An
+    // unprivileged child must reach it.
+    m_state_base = make_temporary_folder("crash_state_XXXXXX");
+    fs::permissions(m_state_base,
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::create_directory(m_state_base / "state");
+    std::ofstream(m_state_base / "file") << "nothing can be created beneath a file";
   }
   ~CrashFolder() {
     std::error_code ignored;
     fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(m_folder, ignored);
+    fs::remove_all(m_state_base, ignored);
   }
 
   const fs::path& folder() const { return m_folder; }
   const fs::path& program() const { return m_program; }
+  // Where the program puts its dumps when its own folder is not writable.
+  fs::path state_crash_folder() const { return m_state_base / "state" / "veltrane" / "crashes"; }
 
   // Runs the program with mode and waits for its end. With unwritable set, the folder is made
   // read-only for the child (a root child drops to an unprivileged user, since root writes
-  // anywhere).
-  ChildEnd run(const std::string& mode, bool unwritable = false) {
+  // anywhere). The child's XDG_STATE_HOME is a folder of this test's own.
+  ChildEnd run(const std::string& mode, bool unwritable = false,
+               StateFolder state = StateFolder::kUsable) {
     if (unwritable)
       fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec |
                                     fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
+    const bool drop_to_nobody = unwritable && geteuid() == 0;
+    if (drop_to_nobody && chown((m_state_base / "state").c_str(), 65534, 65534) != 0)
+      throw std::runtime_error("chown failed");
+    const fs::path state_home =
+        state == StateFolder::kUsable ? m_state_base / "state" : m_state_base / "file" / "state";
     const pid_t child = fork();
     if (child == 0) {
       // No core files: the folder must hold only what the crash filter writes.
@@ -82,7 +107,8 @@ class CrashFolder {
           freopen("/dev/null", "w", stderr) == nullptr)
         _exit(120);
       if (chdir("/") != 0) _exit(121);
-      if (unwritable && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(122);
+      if (drop_to_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(122);
+      setenv("XDG_STATE_HOME", state_home.c_str(), 1);
       execl(m_program.c_str(), m_program.c_str(), mode.c_str(), static_cast<char*>(nullptr));
       _exit(123);
     }
@@ -93,6 +119,14 @@ class CrashFolder {
     end.signal_number = end.signalled ? WTERMSIG(status) : 0;
     end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return end;
+  }
+
+  std::vector<fs::path> state_dumps() const {
+    std::vector<fs::path> found;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(state_crash_folder(), missing))
+      found.push_back(entry.path());
+    return found;
   }
 
   std::vector<fs::path> dumps() const {
@@ -106,6 +140,7 @@ class CrashFolder {
  private:
   fs::path m_folder;
   fs::path m_program;
+  fs::path m_state_base;
 };
 
 std::string run_lldb(const fs::path& program, const fs::path& dump, const std::string& commands) {
@@ -346,12 +381,14 @@ class NoDumpTest : public ::testing::TestWithParam<NoDumpRow> {};
 TEST_P(NoDumpTest, EndsTheSameWayWithoutADump) {
   const NoDumpRow& row = GetParam();
   CrashFolder folder;
-  const ChildEnd end = folder.run(row.mode, row.unwritable);
+  const ChildEnd end = folder.run(row.mode, row.unwritable, StateFolder::kNotCreatable);
   ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
   EXPECT_EQ(end.signal_number, row.signal_number);
   EXPECT_TRUE(folder.dumps().empty());
+  EXPECT_TRUE(folder.state_dumps().empty());
 }
 
+// Unwritable rows: neither the program's folder nor the state folder can take the dump.
 INSTANTIATE_TEST_SUITE_P(
     Faults, NoDumpTest,
     ::testing::Values(NoDumpRow{"NoWriter", "no-writer", false, SIGSEGV},
@@ -359,6 +396,40 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDumpRow{"UnwritableFolderAbort", "abort", true, SIGABRT},
                       NoDumpRow{"UnwritableFolderBadArgument", "bad-copy", true, SIGABRT}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- a folder the program cannot write -------------------------------------------------------
+
+class StateFolderDumpTest : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(StateFolderDumpTest, GoesToTheStateFolderUnderTheSameName) {
+  const FaultRow& row = GetParam();
+  CrashFolder folder;
+  const ChildEnd end = folder.run(row.mode, /*unwritable=*/true);
+  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
+  EXPECT_EQ(end.signal_number, row.signal_number);
+
+  EXPECT_TRUE(folder.dumps().empty());
+  const std::vector<fs::path> dumps = folder.state_dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const std::regex pattern("except\\d{8}_\\d{6}_" + expected_version_tag() + "\\.dmp");
+  EXPECT_TRUE(std::regex_match(dumps[0].filename().string(), pattern)) << dumps[0];
+  struct stat info;
+  ASSERT_EQ(stat(folder.state_crash_folder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  const std::string backtrace = run_lldb(folder.program(), dumps[0], "-o bt");
+  EXPECT_NE(backtrace.find(row.faulting_function), std::string::npos) << backtrace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StateFolderDumpTest,
+                         ::testing::Values(FaultRow{"null-write", SIGSEGV,
+                                                    "write_through_null_pointer"},
+                                           FaultRow{"bad-copy", SIGABRT, "copy_into_small_buffer"}),
+                         [](const auto& info) {
+                           std::string label = info.param.mode;
+                           for (char& c : label) c = c == '-' ? '_' : c;
+                           return label;
+                         });
 
 TEST(CrashDumpFile, ReplacesAFileOfTheSameName) {
   CrashFolder folder;
