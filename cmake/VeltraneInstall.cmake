@@ -1,0 +1,67 @@
+# What `cmake --install` puts where: the programs, the desktop entry, the icon in the hicolor
+# theme, the manual page and the licence. Nothing here runs a program of ours.
+include(GNUInstallDirs)
+
+# Folders made by the install are world-readable whatever the umask, as a package needs them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(VELTRANE_PROGRAMS ravelin)
+if(TARGET veltrane)
+  list(APPEND VELTRANE_PROGRAMS veltrane)
+endif()
+install(TARGETS ${VELTRANE_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (--strip, and the package) also drops the compiler's version notes. The
+# build id stays: debuggers match crash dumps to the programs by it.
+foreach(program IN LISTS VELTRANE_PROGRAMS)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/veltrane.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+set(VELTRANE_ICON_SIZES 16 24 32 48 64 128 256)
+install(FILES ${PROJECT_SOURCE_DIR}/frontend/resources/veltrane.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS VELTRANE_ICON_SIZES)
+  install(FILES ${PROJECT_SOURCE_DIR}/frontend/resources/icons/veltrane-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME veltrane.png)
+endforeach()
+
+# Manual pages and the changelog are installed compressed, without name or time stamp in the
+# gzip header, so the same sources give the same package.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+function(veltrane_gzip_file source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+endfunction()
+set(VELTRANE_PACKAGING_OUTPUT ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${VELTRANE_PACKAGING_OUTPUT})
+veltrane_gzip_file(${PROJECT_SOURCE_DIR}/packaging/ravelin.1 ${VELTRANE_PACKAGING_OUTPUT}/ravelin.1.gz)
+veltrane_gzip_file(${PROJECT_SOURCE_DIR}/packaging/changelog
+  ${VELTRANE_PACKAGING_OUTPUT}/changelog.gz)
+add_custom_target(veltrane_packaging_files ALL
+  DEPENDS ${VELTRANE_PACKAGING_OUTPUT}/ravelin.1.gz ${VELTRANE_PACKAGING_OUTPUT}/changelog.gz)
+
+install(FILES ${VELTRANE_PACKAGING_OUTPUT}/ravelin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The licence and the history, where Debian looks for them.
+set(VELTRANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/veltrane)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${VELTRANE_PACKAGING_OUTPUT}/changelog.gz
+  DESTINATION ${VELTRANE_DOC_DIR})
+# The package checker's notes belong to the system's own tree only (the Debian package).
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+      TYPE FILE RENAME veltrane
+      FILES \"${PROJECT_SOURCE_DIR}/packaging/veltrane.lintian-overrides\")
+  endif()")
