@@ -46,13 +46,18 @@ function(veltrane_gzip_file source output)
 endfunction()
 set(VELTRANE_PACKAGING_OUTPUT ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${VELTRANE_PACKAGING_OUTPUT})
-veltrane_gzip_file(${PROJECT_SOURCE_DIR}/packaging/ravelin.1 ${VELTRANE_PACKAGING_OUTPUT}/ravelin.1.gz)
+set(VELTRANE_COMPRESSED_FILES ${VELTRANE_PACKAGING_OUTPUT}/changelog.gz)
 veltrane_gzip_file(${PROJECT_SOURCE_DIR}/packaging/changelog
   ${VELTRANE_PACKAGING_OUTPUT}/changelog.gz)
-add_custom_target(veltrane_packaging_files ALL
-  DEPENDS ${VELTRANE_PACKAGING_OUTPUT}/ravelin.1.gz ${VELTRANE_PACKAGING_OUTPUT}/changelog.gz)
-
-install(FILES ${VELTRANE_PACKAGING_OUTPUT}/ravelin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# One manual page per installed program.
+foreach(program IN LISTS VELTRANE_PROGRAMS)
+  veltrane_gzip_file(${PROJECT_SOURCE_DIR}/packaging/${program}.1
+    ${VELTRANE_PACKAGING_OUTPUT}/${program}.1.gz)
+  list(APPEND VELTRANE_COMPRESSED_FILES ${VELTRANE_PACKAGING_OUTPUT}/${program}.1.gz)
+  install(FILES ${VELTRANE_PACKAGING_OUTPUT}/${program}.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+add_custom_target(veltrane_packaging_files ALL DEPENDS ${VELTRANE_COMPRESSED_FILES})
 
 # The licence and the history, where Debian looks for them.
 set(VELTRANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/veltrane)

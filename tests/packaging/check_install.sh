@@ -24,6 +24,7 @@ sizes="16 24 32 48 64 128 256"
   echo share/icons/hicolor/scalable/apps/veltrane.svg
   for size in $sizes; do echo "share/icons/hicolor/${size}x$size/apps/veltrane.png"; done
   echo share/man/man1/ravelin.1.gz
+  [ "$with_window" = 1 ] && echo share/man/man1/veltrane.1.gz
 } | sort >"$work/expected"
 (cd "$prefix" && find . -type f | sed 's|^\./||' | sort) \
   >"$work/found"
@@ -44,8 +45,10 @@ for size in $sizes; do
   file -b "$png" | grep -q "PNG image data, $size x $size," || fail "$png is not $size x $size"
 done
 
-warnings="$(man --warnings -E UTF-8 -l "$prefix/share/man/man1/ravelin.1.gz" 2>&1 >/dev/null)"
-[ -z "$warnings" ] || fail "the installed manual page renders with warnings: $warnings"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  warnings="$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "$page renders with warnings: $warnings"
+done
 
 # The package's copyright file carries the licence text word for word.
 sed -n '/^License: BSD-3-Clause$/,$p' "$prefix/share/doc/veltrane/copyright" | sed '1,/^License:/d' |

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The manual page of ravelin renders without a warning, names this version, and documents every
+# The manual pages render without a warning and name this version; ravelin's documents every
 # long option the decoder accepts.
 #
 #   check_man_page.sh SOURCE_DIR VERSION
@@ -9,14 +9,15 @@ version="$2"
 page="$source/packaging/ravelin.1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-warnings="$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
-[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-# groff's own checks, all warnings on.
-warnings="$(groff -man -ww -z -Tutf8 "$page" 2>&1)"
-[ -z "$warnings" ] || fail "groff warns: $warnings"
-
-head -n 1 "$page" | grep -q "\"Veltrane $version\"" ||
-  fail "the page's title line does not name version $version"
+for manual in "$source"/packaging/*.1; do
+  warnings="$(man --warnings -E UTF-8 -l "$manual" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "$manual renders with warnings: $warnings"
+  # groff's own checks, all warnings on.
+  warnings="$(groff -man -ww -z -Tutf8 "$manual" 2>&1)"
+  [ -z "$warnings" ] || fail "groff warns about $manual: $warnings"
+  head -n 1 "$manual" | grep -q "\"Veltrane $version\"" ||
+    fail "the title line of $manual does not name version $version"
+done
 
 options="$(sed -n 's/^ *{"\([a-z-]*\)", *\(no\|required\)_argument.*/\1/p' \
   "$source/decoder/decode_options.cpp")"

@@ -32,7 +32,9 @@ for path in ./usr/bin/ravelin ./usr/share/man/man1/ravelin.1.gz \
   grep -q " $path\$" "$work/contents" || fail "$path missing from the package"
 done
 if [ "$with_window" = 1 ]; then
-  grep -q " ./usr/bin/veltrane\$" "$work/contents" || fail "./usr/bin/veltrane missing"
+  for path in ./usr/bin/veltrane ./usr/share/man/man1/veltrane.1.gz; do
+    grep -q " $path\$" "$work/contents" || fail "$path missing from the package"
+  done
 fi
 awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$work/contents" ||
   fail "files not owned by root"
