@@ -12,7 +12,9 @@ set(VELTRANE_ENGINE_SOURCES
   stream_report.cpp
   range_diagnostics.cpp
   opus_packet_parse.cpp
+  audio_device_queue.cpp
   audio_device_alsa.cpp
+  process_priority_posix.cpp
   file_open.cpp
 )
 
@@ -28,7 +30,8 @@ function(veltrane_add_engine name)
   else()
     add_library(${name} STATIC ${sources})
   endif()
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/decoder)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/decoder
+    PRIVATE ${PROJECT_SOURCE_DIR}/decoder/internal)
   target_compile_definitions(${name} PRIVATE VELTRANE_VERSION="${PROJECT_VERSION}")
   # The sample arithmetic is fixed to the bit: no fused multiply-add anywhere in the engine.
   target_compile_options(${name} PRIVATE -ffp-contract=off ${arg_OPTIONS})
