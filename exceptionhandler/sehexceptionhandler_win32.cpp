@@ -18,8 +18,14 @@ constexpr uint32_t kErrorRecordLine = 77;
 
 constexpr size_t kDumpNameSize = 128;
 
-// Set by the first entry into CrashFilter; later entries write no dump.
+// The thread that claimed the one dump of this process, 0 until a fault arrives.
 volatile LONG g_dumpStarted = 0;
+
+// A later fault on another thread waits this long for the thread writing the dump to end the
+// process, so that the dump is not cut short; after that it ends the process itself.
+constexpr DWORD kOtherFaultWaitMilliseconds = 10000;
+
+using SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid_parameter_handler);
 
 // Creates the dump file beside the executable, replacing one of the same name.
 HANDLE create_dump_file() {
@@ -75,7 +81,10 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
   if (record->ExceptionCode == kErrorRecordExceptionCode && record->NumberParameters >= 1)
     record->ExceptionAddress = reinterpret_cast<void*>(record->ExceptionInformation[0]);
 
-  if (InterlockedExchange(&g_dumpStarted, 1) == 0) {
+  const LONG self = static_cast<LONG>(GetCurrentThreadId());
+  const LONG owner = InterlockedCompareExchange(&g_dumpStarted, self, 0);
+  if (owner != 0 && owner != self) Sleep(kOtherFaultWaitMilliseconds);
+  if (owner == 0) {
     MINIDUMP_EXCEPTION_INFORMATION exception;
     exception.ThreadId = GetCurrentThreadId();
     exception.ExceptionPointers = pointers;
@@ -96,6 +105,13 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
 CSEHExceptionHandler::CSEHExceptionHandler() {
   SetUnhandledExceptionFilter(CrashFilter);
   _set_invalid_parameter_handler(OnInvalidParameter);
+  // mingw-w64's import library for msvcrt.dll keeps a handler of its own, which the DLL's
+  // checked routines never call: register with the DLL itself too, where it has the entry.
+  if (HMODULE crt = GetModuleHandleW(L"msvcrt.dll")) {
+    const auto set_handler = reinterpret_cast<SetInvalidParameterHandler>(
+        reinterpret_cast<void*>(GetProcAddress(crt, "_set_invalid_parameter_handler")));
+    if (set_handler != nullptr) set_handler(OnInvalidParameter);
+  }
 
   // The executable's directory: its path cut at the last backslash.
   wchar_t executable[MAX_PATH];

@@ -1,6 +1,7 @@
 // The crash filter on Windows: a fault in a program that carries the handler leaves one dump
 // beside the executable, named from the UTC time and the version resource, which DbgHelp wrote
-// as a valid minidump of the fault; without DbgHelp there is no dump and the same end.
+// as a valid minidump of the fault. (Without DbgHelp: no_dbghelp.sh, since Wine takes its DLL
+// overrides from the environment it starts with.)
 #include <windows.h>
 // After windows.h, which it needs.
 #include <dbghelp.h>
@@ -27,7 +28,6 @@ constexpr DWORD kErrorRecord = 0xE0000003;
 struct CrashCase {
   const char* name;
   const char* mode;
-  bool hide_dbghelp;
   DWORD code;
 };
 
@@ -107,20 +107,13 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpOfTheFault) {
   const std::filesystem::path program = dir.path() / "crash_program.exe";
   std::filesystem::copy_file(CRASH_PROGRAM_PATH, program);
 
-  std::vector<std::wstring> environment;
-  if (row.hide_dbghelp) environment.push_back(L"WINEDLLOVERRIDES=dbghelp=");
   const int64_t before = now_seconds();
   const DWORD code = windows_test::run_process(
-      L"\"" + program.wstring() + L"\" " + std::wstring(row.mode, row.mode + strlen(row.mode)),
-      environment);
+      L"\"" + program.wstring() + L"\" " + std::wstring(row.mode, row.mode + strlen(row.mode)), {});
   const int64_t after = now_seconds();
   EXPECT_EQ(code, row.code) << std::hex << code;
 
   const std::vector<std::filesystem::path> dumps = dumps_in(dir.path());
-  if (row.hide_dbghelp) {
-    EXPECT_TRUE(dumps.empty());
-    return;
-  }
   ASSERT_EQ(dumps.size(), 1u);
   const std::string name = dumps[0].filename().string();
   std::smatch parts;
@@ -182,12 +175,10 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpOfTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CrashDumpTest,
-    ::testing::Values(CrashCase{"null_write", "null-write", false, kAccessViolation},
-                      CrashCase{"worker_null_write", "worker-null-write", false, kAccessViolation},
-                      CrashCase{"bad_copy", "bad-copy", false, kErrorRecord},
-                      CrashCase{"two_threads", "two-threads", false, kAccessViolation},
-                      CrashCase{"no_dbghelp", "null-write", true, kAccessViolation},
-                      CrashCase{"no_dbghelp_bad_copy", "bad-copy", true, kErrorRecord}),
+    ::testing::Values(CrashCase{"null_write", "null-write", kAccessViolation},
+                      CrashCase{"worker_null_write", "worker-null-write", kAccessViolation},
+                      CrashCase{"bad_copy", "bad-copy", kErrorRecord},
+                      CrashCase{"two_threads", "two-threads", kAccessViolation}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 TEST(VersionTag, ComesFromTheVersionResource) {

@@ -22,10 +22,15 @@ int* volatile g_nowhere = nullptr;
   *g_nowhere = 42;
 }
 
-// A too-small buffer for the run time's checked copy.
+// A too-small buffer for the run time's checked copy. Wine's msvcrt.dll returns ERANGE here
+// without calling the handler, so the run time's registered handler is then called as a run time
+// that does call it would.
 [[gnu::noinline]] void copy_into_small_buffer() {
   char small[8];
-  strcpy_s(small, sizeof small, "a path that does not fit");
+  if (strcpy_s(small, sizeof small, "a path that does not fit") != 0) {
+    const _invalid_parameter_handler handler = _get_invalid_parameter_handler();
+    if (handler != nullptr) handler(L"strcpy_s", L"strcpy_s", L"crash_program_win32.cpp", 0, 0);
+  }
   std::puts(small);
 }
 
