@@ -12,9 +12,16 @@ set(VELTRANE_ENGINE_SOURCES
   stream_report.cpp
   range_diagnostics.cpp
   opus_packet_parse.cpp
-  audio_device_alsa.cpp
-  file_open.cpp
 )
+# Playback and files on the system's own interfaces.
+if(WIN32)
+  list(APPEND VELTRANE_ENGINE_SOURCES audio_device_winmm.cpp file_open_win32.cpp)
+  set(VELTRANE_ENGINE_SYSTEM_LIBRARIES winmm)
+else()
+  list(APPEND VELTRANE_ENGINE_SOURCES
+    audio_device_queue.cpp audio_device_alsa.cpp process_priority_posix.cpp file_open_posix.cpp)
+  set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA)
+endif()
 
 # veltrane_add_engine(NAME [EXCLUDE_FROM_ALL] [OPTIONS flags...])
 # A static engine library from decoder/; OPTIONS come after the build type's flags, so an -O0
@@ -28,12 +35,13 @@ function(veltrane_add_engine name)
   else()
     add_library(${name} STATIC ${sources})
   endif()
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/decoder)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/decoder
+    PRIVATE ${PROJECT_SOURCE_DIR}/decoder/internal)
   target_compile_definitions(${name} PRIVATE VELTRANE_VERSION="${PROJECT_VERSION}")
   # The sample arithmetic is fixed to the bit: no fused multiply-add anywhere in the engine.
   target_compile_options(${name} PRIVATE -ffp-contract=off ${arg_OPTIONS})
   target_link_libraries(${name}
-    PUBLIC PkgConfig::OPUSFILE PkgConfig::OPUS PkgConfig::OGG PkgConfig::SPEEXDSP PkgConfig::ALSA
+    PUBLIC PkgConfig::OPUSFILE PkgConfig::OPUS PkgConfig::OGG PkgConfig::SPEEXDSP ${VELTRANE_ENGINE_SYSTEM_LIBRARIES}
            Threads::Threads
     PRIVATE veltrane_warnings)
 endfunction()
@@ -42,10 +50,19 @@ endfunction()
 # The ravelin command linked against the given engine build, with the crash handler.
 function(veltrane_add_ravelin name engine)
   cmake_parse_arguments(PARSE_ARGV 2 arg "EXCLUDE_FROM_ALL" "" "OPTIONS")
-  if(arg_EXCLUDE_FROM_ALL)
-    add_executable(${name} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp)
+  # Windows hands the program a UTF-16 command line, which its own entry converts.
+  if(WIN32)
+    set(main ${PROJECT_SOURCE_DIR}/decoder/ravelin_main_win32.cpp)
   else()
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp)
+    set(main ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp)
+  endif()
+  if(arg_EXCLUDE_FROM_ALL)
+    add_executable(${name} EXCLUDE_FROM_ALL ${main})
+  else()
+    add_executable(${name} ${main})
+  endif()
+  if(WIN32)
+    target_link_options(${name} PRIVATE -municode)
   endif()
   target_compile_options(${name} PRIVATE ${arg_OPTIONS})
   target_link_libraries(${name} PRIVATE ${engine} veltrane_warnings)

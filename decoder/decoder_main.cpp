@@ -1,8 +1,5 @@
 #include "decoder_main.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -33,12 +30,12 @@ bool ends_with_wav(const char* name) {
 OggOpusFile* open_input(const char* path) {
   if (std::strcmp(path, "-") != 0) return op_open_file(path, nullptr);
   // A duplicate descriptor: closing the input must not close the process's standard input.
-  const int descriptor = dup(STDIN_FILENO);
+  const int descriptor = duplicate_standard_input();
   if (descriptor < 0) return nullptr;
   OpusFileCallbacks callbacks = {};
   void* stream = op_fdopen(&callbacks, descriptor, "rb");
   if (stream == nullptr) {
-    close(descriptor);
+    close_descriptor(descriptor);
     return nullptr;
   }
   OggOpusFile* input = op_open_callbacks(stream, &callbacks, nullptr, 0, nullptr);
@@ -100,17 +97,6 @@ void decide_rate(const OpusHead* first, DecodeSettings& settings) {
     settings.rate = 48000;
     settings.rate_forced = true;
   }
-}
-
-// Writing the output over the input would truncate it while it is being read.
-bool output_is_input(const char* input_path, const char* output_path) {
-  struct stat output_stat;
-  if (::stat(output_path, &output_stat) != 0) return false;
-  struct stat input_stat;
-  const int found = std::strcmp(input_path, "-") == 0 ? ::fstat(STDIN_FILENO, &input_stat)
-                                                      : ::stat(input_path, &input_stat);
-  return found == 0 && input_stat.st_dev == output_stat.st_dev &&
-         input_stat.st_ino == output_stat.st_ino;
 }
 
 void close_range_file(DecodeRun& run) {
@@ -230,8 +216,10 @@ int decoder_main(int argc, char** argv) {
     }
   } else if (std::strcmp(settings.output_path, "-") == 0) {
     run.output = stdout;
+    use_binary_mode(stdout);
   } else {
-    if (output_is_input(settings.input_path, settings.output_path)) {
+    // Writing the output over the input would truncate it while it is being read.
+    if (is_same_file(settings.input_path, settings.output_path)) {
       std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", settings.output_path);
       close_range_file(run);
       op_free(run.input);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "crash_signals.h"
+#include "error_record.h"
 #include "minidump_writer.h"
 
 // Installs the crash filter: signal handlers, the dump directory, the dump writer, the version
@@ -23,37 +24,6 @@ class CSEHExceptionHandler {
  public:
   CSEHExceptionHandler();
   virtual ~CSEHExceptionHandler();
-};
-
-inline constexpr uint32_t kErrorRecordExceptionCode = 0xE0000003;
-inline constexpr uint32_t kExceptionNoncontinuable = 1;
-inline constexpr uint32_t kErrorRecordMarker = 0xDEB6DEB6;
-inline constexpr size_t kErrorTextSize = 2048;
-inline constexpr size_t kErrorLineSize = 324;
-inline constexpr size_t kSourceFileSize = 260;
-
-// The lines of every error record formatted so far, one after another; never cleared.
-extern char g_errorText[kErrorTextSize];
-
-// The record of a bad argument, raised as exception kErrorRecordExceptionCode. Made on the heap
-// and never freed: the exception that carries it ends the process.
-class CKTException {
- public:
-  CKTException();
-  virtual ~CKTException();
-  // Appends this record's line to g_errorText (as much as fits) and returns g_errorText.
-  virtual const char* GetErrorMessage();
-  virtual uintptr_t GetReservedValue();
-  // source_path is UTF-8; at most kSourceFileSize - 1 bytes of it are kept.
-  virtual void SetErrorInfo(uintptr_t address, const char* source_path, uint32_t line,
-                            uint32_t error_code);
-
-  uint32_t m_headMarker;
-  uintptr_t m_address;
-  char m_sourceFile[kSourceFileSize];
-  uint32_t m_line;
-  uint32_t m_errorCode;
-  uint32_t m_tailMarker;
 };
 
 using MiniDumpWriteDumpFunction = bool (*)(int fd, const CrashReport& report);
@@ -74,6 +44,3 @@ void CrashFilter(int signal_number, siginfo_t* info, void* context);
 
 // The running executable's file version as "1_0_0_1", or "" when its version block is unreadable.
 std::string BuildVersionTag();
-
-// A code address inside the caller (this function's return address).
-uintptr_t CurrentCodeAddress();

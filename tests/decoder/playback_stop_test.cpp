@@ -42,7 +42,7 @@ void* held_open(const DeviceFormat& format) {
     std::lock_guard<std::mutex> hold(held->lock);
     held->block_align = format.block_align;
   }
-  return alsa_device_platform().open(format);
+  return system_device_platform().open(format);
 }
 
 int held_write(void* pcm, const void* data, int64_t frames) {
@@ -50,7 +50,7 @@ int held_write(void* pcm, const void* data, int64_t frames) {
     std::unique_lock<std::mutex> hold(held->lock);
     held->changed.wait(hold, [] { return held->writes_allowed; });
   }
-  const int result = alsa_device_platform().write(pcm, data, frames);
+  const int result = system_device_platform().write(pcm, data, frames);
   std::lock_guard<std::mutex> hold(held->lock);
   ++held->writes;
   held->bytes_written += frames * held->block_align;
@@ -63,7 +63,7 @@ void held_drain(void* pcm) {
     ++held->drains;
     held->writes_at_drain = held->writes;
   }
-  alsa_device_platform().drain(pcm);
+  system_device_platform().drain(pcm);
 }
 
 void held_close(void* pcm) {
@@ -71,7 +71,7 @@ void held_close(void* pcm) {
     std::lock_guard<std::mutex> hold(held->lock);
     ++held->closes;
   }
-  alsa_device_platform().close(pcm);
+  system_device_platform().close(pcm);
 }
 
 void held_sleep(int milliseconds) {
@@ -80,7 +80,7 @@ void held_sleep(int milliseconds) {
     if (milliseconds == kDevicePlayPollMilliseconds) ++held->full_queue_waits;
     held->changed.notify_all();
   }
-  alsa_device_platform().sleep_ms(milliseconds);
+  system_device_platform().sleep_ms(milliseconds);
 }
 
 constexpr DevicePlatform kHeldBackAlsa = {held_open, held_write, held_drain, held_close,

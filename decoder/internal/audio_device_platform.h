@@ -1,6 +1,7 @@
-// Inside the playback layer of audio_device.h: the queued block header, the PCM operations that
-// the device's own thread drives, and the queue state. The engine uses audio_device.h only;
-// this header is for the layer itself and for tests that put a slow or failing PCM under it.
+// Inside the playback layer of audio_device.h on a system whose PCM interface blocks: the queued
+// block header, the PCM operations that the device's own thread drives, and the queue state.
+// The engine uses audio_device.h only; this header is private to the engine library and is for
+// the layer itself and for tests that put a slow or failing PCM under it.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +57,18 @@ struct DevicePlatform {
   void (*sleep_ms)(int milliseconds);
 };
 
-// ALSA's PCM "default", 16-bit little-endian for 16 bits.
-const DevicePlatform& alsa_device_platform();
+// The system's own PCM (audio_device_alsa.cpp: ALSA's "default"), under every device_open unless
+// a test puts another one there.
+const DevicePlatform& system_device_platform();
 
-// Puts `platform` under the next device_open; nullptr restores ALSA. Only while no device is open.
+// The plain wait of a real system, for DevicePlatform::sleep_ms.
+void device_thread_sleep_ms(int milliseconds);
+
+// Raises the whole process ahead of ordinary work, best effort; never lowered again.
+void raise_process_priority();
+
+// Puts `platform` under the next device_open; nullptr restores the system's. Only while no device
+// is open.
 void device_use_platform(const DevicePlatform* platform);
 
 // Called by the device on its own thread: pushes a finished header on the done stack.

@@ -1,0 +1,136 @@
+#include "sehexceptionhandler_win32.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "dump_name.h"
+#include "file_version_info_win32.h"
+
+MiniDumpWriteDumpFunction g_miniDumpWriteDump = nullptr;
+wchar_t g_dumpDirectory[MAX_PATH];
+
+namespace {
+
+// The source path an error record names, whatever the build's folders are.
+constexpr const char kErrorRecordSourceFile[] = "exceptionhandler\\sehexceptionhandler.cpp";
+constexpr uint32_t kErrorRecordLine = 77;
+
+constexpr size_t kDumpNameSize = 128;
+
+// The thread that claimed the one dump of this process, 0 until a fault arrives.
+volatile LONG g_dumpStarted = 0;
+
+// A later fault on another thread waits this long for the thread writing the dump to end the
+// process, so that the dump is not cut short; after that it ends the process itself.
+constexpr DWORD kOtherFaultWaitMilliseconds = 10000;
+
+using SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid_parameter_handler);
+
+// Creates the dump file beside the executable, replacing one of the same name.
+HANDLE create_dump_file() {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  const UtcTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  // The tag is digits and underscores only.
+  const std::wstring wide_tag = BuildVersionTag();
+  std::string tag(wide_tag.begin(), wide_tag.end());
+  char name[kDumpNameSize];
+  if (!format_dump_name(time, tag.c_str(), name, sizeof name)) return INVALID_HANDLE_VALUE;
+
+  wchar_t path[MAX_PATH];
+  const int written = _snwprintf(path, MAX_PATH, L"%ls\\%hs", g_dumpDirectory, name);
+  if (written < 0 || written >= MAX_PATH) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+}  // namespace
+
+void __cdecl OnInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int,
+                                uintptr_t) {
+  auto* record = new (std::nothrow) CKTException();
+  if (record == nullptr) std::abort();
+  const uintptr_t address = CurrentCodeAddress();
+  const DWORD last_error = GetLastError();
+  record->SetErrorInfo(address, kErrorRecordSourceFile, kErrorRecordLine, last_error);
+  const char* text = record->GetErrorMessage();
+  const uintptr_t reserved = record->GetReservedValue();
+  const ULONG_PTR parameters[4] = {address, reinterpret_cast<ULONG_PTR>(text), reserved,
+                                   reinterpret_cast<ULONG_PTR>(record)};
+  RaiseException(kErrorRecordExceptionCode, EXCEPTION_NONCONTINUABLE, 4, parameters);
+}
+
+std::wstring BuildVersionTag() {
+  wchar_t executable[2 * MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, executable, 2 * MAX_PATH);
+  if (length == 0 || length >= 2 * MAX_PATH) return std::wstring();
+  CFileVersionInfo version;
+  if (!version.Open(executable)) return std::wstring();
+  const VS_FIXEDFILEINFO& fixed = version.FixedInfo();
+  wchar_t tag[64];
+  _snwprintf(tag, 64, L"%u_%u_%u_%u", HIWORD(fixed.dwFileVersionMS), LOWORD(fixed.dwFileVersionMS),
+             HIWORD(fixed.dwFileVersionLS), LOWORD(fixed.dwFileVersionLS));
+  tag[63] = L'\0';
+  return tag;
+}
+
+LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
+  EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  // The dump shows an error record where it was raised, not inside RaiseException.
+  if (record->ExceptionCode == kErrorRecordExceptionCode && record->NumberParameters >= 1)
+    record->ExceptionAddress = reinterpret_cast<void*>(record->ExceptionInformation[0]);
+
+  const LONG self = static_cast<LONG>(GetCurrentThreadId());
+  const LONG owner = InterlockedCompareExchange(&g_dumpStarted, self, 0);
+  if (owner != 0 && owner != self) Sleep(kOtherFaultWaitMilliseconds);
+  if (owner == 0) {
+    MINIDUMP_EXCEPTION_INFORMATION exception;
+    exception.ThreadId = GetCurrentThreadId();
+    exception.ExceptionPointers = pointers;
+    exception.ClientPointers = TRUE;
+    const MiniDumpWriteDumpFunction writer = g_miniDumpWriteDump;
+    if (writer != nullptr) {
+      HANDLE file = create_dump_file();
+      if (file != INVALID_HANDLE_VALUE) {
+        writer(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &exception,
+               nullptr, nullptr);
+        CloseHandle(file);
+      }
+    }
+  }
+  std::exit(static_cast<int>(record->ExceptionCode));
+}
+
+CSEHExceptionHandler::CSEHExceptionHandler() {
+  SetUnhandledExceptionFilter(CrashFilter);
+  _set_invalid_parameter_handler(OnInvalidParameter);
+  // mingw-w64's import library for msvcrt.dll keeps a handler of its own, which the DLL's
+  // checked routines never call: register with the DLL itself too, where it has the entry.
+  if (HMODULE crt = GetModuleHandleW(L"msvcrt.dll")) {
+    const auto set_handler = reinterpret_cast<SetInvalidParameterHandler>(
+        reinterpret_cast<void*>(GetProcAddress(crt, "_set_invalid_parameter_handler")));
+    if (set_handler != nullptr) set_handler(OnInvalidParameter);
+  }
+
+  // The executable's directory: its path cut at the last backslash.
+  wchar_t executable[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, executable, MAX_PATH);
+  executable[length < MAX_PATH ? length : MAX_PATH - 1] = L'\0';
+  if (wchar_t* backslash = wcsrchr(executable, L'\\')) *backslash = L'\0';
+  wcsncpy(g_dumpDirectory, executable, MAX_PATH - 1);
+  g_dumpDirectory[MAX_PATH - 1] = L'\0';
+
+  // DbgHelp beside the executable first, then by the system's search order.
+  wchar_t beside[MAX_PATH + 16];
+  _snwprintf(beside, MAX_PATH + 16, L"%ls\\DbgHelp.dll", g_dumpDirectory);
+  beside[MAX_PATH + 15] = L'\0';
+  HMODULE dbghelp = LoadLibraryW(beside);
+  if (dbghelp == nullptr) dbghelp = LoadLibraryW(L"DbgHelp.dll");
+  if (dbghelp != nullptr) {
+    g_miniDumpWriteDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
+        reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
+  }
+}
+
+CSEHExceptionHandler::~CSEHExceptionHandler() = default;

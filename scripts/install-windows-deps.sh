@@ -1,0 +1,55 @@
+#!/bin/sh
+# Installs what the Windows cross build and its tests under Wine need, when any is missing:
+# mingw-w64 for i686, 32-bit Wine (the i386 architecture added first), and a deb-src entry for the
+# Debian archive this machine already uses, so that scripts/build-windows-deps.sh can fetch the
+# target libraries' sources with apt-get source.
+set -e
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"
+}
+packages="g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 dpkg-dev"
+update=""
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+  update=yes
+fi
+
+# Source entries: the same archives as the binary ones signed with Debian's own keys.
+src_list=/etc/apt/sources.list.d/veltrane-deb-src.sources
+if [ ! -e "$src_list" ]; then
+  tmp=$(mktemp)
+  for list in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$list" ] || continue
+    # Paragraph mode: keep the stanzas for Debian's archive keyring, as deb-src.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /Types:[^\n]*deb/ && /debian-archive-keyring/ {
+           gsub(/Types:[^\n]*/, "Types: deb-src"); print }' "$list" >>"$tmp"
+  done
+  if [ -e /etc/apt/sources.list ]; then
+    grep -E '^deb[[:space:]]' /etc/apt/sources.list |
+      sed 's/^deb[[:space:]]/deb-src /' >"${tmp}.list" || true
+    if [ -s "${tmp}.list" ]; then
+      $sudo cp "${tmp}.list" /etc/apt/sources.list.d/veltrane-deb-src.list
+    fi
+    rm -f "${tmp}.list"
+  fi
+  if [ -s "$tmp" ]; then
+    $sudo cp "$tmp" "$src_list"
+    $sudo chmod 644 "$src_list"
+  fi
+  rm -f "$tmp"
+  update=yes
+fi
+
+missing=""
+for package in $packages; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing="$missing $package"
+done
+[ -z "$missing" ] && [ -z "$update" ] && exit 0
+apt_get update -qq
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+apt_get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,70 @@
+// Faults on request, so the tests can watch the crash filter from outside. It carries the crash
+// handler exactly as ravelin.exe does.
+//
+//   crash_program MODE
+//
+// MODE: null-write, worker-null-write, bad-copy, two-threads, version-tag.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "sehexceptionhandler_win32.h"
+
+namespace {
+
+int* volatile g_nowhere = nullptr;
+
+[[gnu::noinline]] void write_through_null_pointer() {
+  *g_nowhere = 42;
+}
+
+// A too-small buffer for the run time's checked copy. Wine's msvcrt.dll returns ERANGE here
+// without calling the handler, so the run time's registered handler is then called as a run time
+// that does call it would.
+[[gnu::noinline]] void copy_into_small_buffer() {
+  char small[8];
+  if (strcpy_s(small, sizeof small, "a path that does not fit") != 0) {
+    const _invalid_parameter_handler handler = _get_invalid_parameter_handler();
+    if (handler != nullptr) handler(L"strcpy_s", L"strcpy_s", L"crash_program_win32.cpp", 0, 0);
+  }
+  std::puts(small);
+}
+
+std::atomic<int> g_ready{0};
+
+[[gnu::noinline]] void racing_fault(int which) {
+  g_ready.fetch_add(1);
+  while (g_ready.load() < 2) {
+  }
+  *g_nowhere = which;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "null-write") {
+    write_through_null_pointer();
+  } else if (mode == "worker-null-write") {
+    std::thread(write_through_null_pointer).join();
+  } else if (mode == "bad-copy") {
+    copy_into_small_buffer();
+  } else if (mode == "two-threads") {
+    std::thread first(racing_fault, 1);
+    std::thread second(racing_fault, 2);
+    first.join();
+    second.join();
+  } else if (mode == "version-tag") {
+    std::printf("%ls\n", BuildVersionTag().c_str());
+    return 0;
+  } else {
+    std::fprintf(stderr, "unknown mode\n");
+    return 2;
+  }
+  std::puts("not reached");
+  return 3;
+}

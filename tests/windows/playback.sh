@@ -1,0 +1,36 @@
+#!/bin/sh
+# Playback of ravelin.exe through Wine's waveform output: with no audio driver the device cannot
+# be opened; with Wine's ALSA driver on ALSA's file plugin every block reaches the device, drained
+# before the program ends, as the same bytes the Linux ravelin writes as raw PCM.
+#   playback.sh WINE_RUN PREFIX RAVELIN_EXE LINUX_RAVELIN LINUX_MAKE_OPUS_FIXTURE ALSA_FILE_CONF
+set -e
+wine_run="$1" prefix="$2" windows="$3" linux="$4" make_fixture="$5" alsa_conf="$6"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+"$make_fixture" music.opus --signal music --seconds 3 >/dev/null
+status=0
+
+result=0
+WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,wineoss.drv=d" \
+  "$wine_run" "$prefix" "$windows" music.opus 2>errors.txt || result=$?
+# Standard error is in text mode: its lines end in CR LF.
+if [ "$result" -eq 1 ] && tr -d '\r' <errors.txt | grep -qx "Can't access WAVE OUT"; then
+  echo "no driver: Can't access WAVE OUT, status 1"
+else
+  echo "no driver: status $result, errors:"; cat errors.txt
+  status=1
+fi
+
+"$linux" --rate 16000 music.opus linux.raw 2>/dev/null
+result=0
+ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$alsa_conf" VELTRANE_PLAYBACK_FILE="$dir/played.raw" \
+  WINEDLLOVERRIDES="winepulse.drv,wineoss.drv=d" \
+  "$wine_run" "$prefix" "$windows" --rate 16000 music.opus 2>/dev/null || result=$?
+if [ "$result" -eq 0 ] && cmp -s played.raw linux.raw; then
+  echo "file sink: every block played, $(wc -c <played.raw) bytes"
+else
+  echo "file sink: status $result, $(wc -c <played.raw 2>/dev/null || echo no) bytes played of $(wc -c <linux.raw)"
+  status=1
+fi
+exit $status

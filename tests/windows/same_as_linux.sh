@@ -1,0 +1,39 @@
+#!/bin/sh
+# ravelin.exe under Wine writes the same bytes as the Linux ravelin from the same inputs, and takes
+# UTF-8 file names whole.
+#   same_as_linux.sh WINE_RUN PREFIX RAVELIN_EXE LINUX_RAVELIN LINUX_MAKE_OPUS_FIXTURE
+set -e
+wine_run="$1" prefix="$2" windows="$3" linux="$4" make_fixture="$5"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+"$make_fixture" stereo.opus --signal music --seconds 3 >/dev/null
+"$make_fixture" mono.opus --channels 1 --signal speech --seconds 2 >/dev/null
+"$make_fixture" six.opus --channels 6 --signal music --seconds 2 >/dev/null
+"$make_fixture" chained.opus --links 3 --signal speech --seconds 1 >/dev/null
+"$make_fixture" quiet.opus --signal sine --amplitude 0.001 --seconds 1 >/dev/null
+status=0
+for input in stereo mono six chained quiet; do
+  for options in "" "--no-dither" "--float" "--gain -3.5"; do
+    tag=$(echo "$input$options" | tr -c 'a-z0-9\n' '_')
+    "$linux" --rate 16000 $options $input.opus linux_$tag.wav 2>/dev/null
+    "$wine_run" "$prefix" "$windows" --rate 16000 $options $input.opus windows_$tag.wav 2>/dev/null
+    if cmp -s linux_$tag.wav windows_$tag.wav; then
+      echo "same: $input $options"
+    else
+      echo "DIFFERENT: $input $options"
+      status=1
+    fi
+  done
+done
+# A name outside the ANSI code page, in and out.
+name="Привет 日本語 café"
+cp stereo.opus "$name.opus"
+"$wine_run" "$prefix" "$windows" --rate 16000 "$name.opus" "$name.wav" 2>/dev/null
+if cmp -s "$name.wav" linux_stereo.wav; then
+  echo "same: non-ASCII name"
+else
+  echo "DIFFERENT or missing: non-ASCII name"
+  status=1
+fi
+exit $status
