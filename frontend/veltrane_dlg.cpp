@@ -69,7 +69,7 @@ CVeltraneDlg::CVeltraneDlg(QWidget* parent)
 
   m_dropHint->setObjectName(QStringLiteral("dropHint"));
   m_dropHint->setAlignment(Qt::AlignCenter);
-  m_dropHint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_dropHint->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   m_dropHint->setTextFormat(Qt::PlainText);
 
   m_progress->setObjectName(QStringLiteral("progressBar"));
