@@ -157,7 +157,8 @@ void CVeltraneDlg::OnCancel() {
 }
 
 void CVeltraneDlg::closeEvent(QCloseEvent* event) {
-  // The window decides itself whether it ends (through done()) or only hides.
+  // The window decides itself whether it ends (through done()) or only hides: either way the
+  // close request itself is refused, so that closing the last window never ends the program.
   event->ignore();
   if (m_attachedProxy != nullptr) {
     hide();
