@@ -133,14 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Hidden, not ended: a later completion shows the window again; only done() ends it.
         ProxyCase{"proxy-ok", "active 1\nvisible 0\nvisible 1\nresult 7\nproxy link cleared\n"},
-        ProxyCase{"proxy-close-box", "active 1\nvisible 0\nvisible 1\nresult 7\nproxy link cleared\n"},
+        ProxyCase{"proxy-close-box",
+                  "active 1\nvisible 0\nvisible 1\nresult 7\nproxy link cleared\n"},
         // Cancel still stops the conversion before hiding.
         ProxyCase{"proxy-cancel", "active 0\nvisible 0\nresult 7\nproxy link cleared\n"}),
     [](const auto& info) {
       const std::string name = info.param.scenario;
-      return name == "proxy-ok"      ? std::string("Ok")
+      return name == "proxy-ok"          ? std::string("Ok")
              : name == "proxy-close-box" ? std::string("CloseBox")
-                                     : std::string("Cancel");
+                                         : std::string("Cancel");
     });
 
 TEST_F(WindowProcessTest, TheAboutBoxOpensWhileTheConversionGoesOn) {
