@@ -221,17 +221,23 @@ void CVeltraneDlg::dropEvent(QDropEvent* event) {
 }
 
 void CVeltraneDlg::OnTimer() {
-  // The bar counts whole seconds of the current file; it is updated before the completion test
-  // so that the last tick leaves it at the last file's final values.
-  m_progress->setRange(0, whole_seconds(progress_total_samples.load()));
-  m_progress->set_position(whole_seconds(progress_decoded_samples.load()));
+  // The bar counts whole seconds of the current file.
+  show_progress();
   if (queued_count() == 0) {
+    // The worker may have finished the last file between the reads above and the look at the
+    // queue: read again, now that the values are final, so the bar ends on them.
+    show_progress();
     m_timer.stop();
     show();
     m_cancelButton->hide();
     m_status->setText(QStringLiteral("Conversion Complete."));
   }
   dump_state();
+}
+
+void CVeltraneDlg::show_progress() {
+  m_progress->setRange(0, whole_seconds(progress_total_samples.load()));
+  m_progress->set_position(whole_seconds(progress_decoded_samples.load()));
 }
 
 void CVeltraneDlg::show_cancel_button() {

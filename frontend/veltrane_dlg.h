@@ -55,6 +55,8 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   void OnCancel();
   void OnTimer();
   void OnAbout();
+  // Range and position from the two progress counters.
+  void show_progress();
   // Places every control from its dialog-unit rectangle, with the dialog font's metrics.
   void place_controls();
   // Carries out the worker's waiting requests (queued here from the worker's thread).

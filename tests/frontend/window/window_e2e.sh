@@ -25,15 +25,15 @@ fail() {
   exit 1
 }
 
-# Polls a command every 50 ms, for at most $1 seconds.
+# Polls a command every 20 ms, for at most $1 seconds.
 wait_for() {
   local seconds="$1"
   shift
-  local tries=$((seconds * 20))
+  local tries=$((seconds * 50))
   while ! "$@" 2>/dev/null; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || return 1
-    sleep 0.05
+    sleep 0.02
   done
 }
 
@@ -67,7 +67,7 @@ wait_for 30 has_window "$veltrane_pid" || fail "the veltrane window did not appe
 target="$(window_of "$veltrane_pid")"
 wait_for 10 state_has "window=visible" || fail "no window state"
 
-"$bin/drag_source" 20 600 "${files[@]}" >"$work/drag.out" 2>"$work/drag.err" &
+"$bin/drag_source" 20 20 "${files[@]}" >"$work/drag.out" 2>"$work/drag.err" &
 source_pid=$!
 pids+=("$source_pid")
 wait_for 30 has_window "$source_pid" || fail "the drag source did not appear"
@@ -102,8 +102,15 @@ shoot() {  # the window's area of the screen, to $1
 }
 
 if [ -n "$shots" ]; then
-  converting() { grep -q '^status=Team meeting' "$work/state" && grep -q '^position=[1-9]' "$work/state"; }
-  wait_for 60 converting || fail "never saw the long file converting"
+  # A third of the way through the long file, so the picture shows a bar under way.
+  converting() {
+    grep -q '^status=Team meeting' "$work/state" || return 1
+    local high position
+    high="$(sed -n 's/^range=0\.\.//p' "$work/state")"
+    position="$(sed -n 's/^position=//p' "$work/state")"
+    [ "$high" -gt 0 ] && [ $((position * 3)) -ge "$high" ]
+  }
+  wait_for 120 converting || fail "never saw the long file converting"
   shoot "$shots-converting.png"
 fi
 
