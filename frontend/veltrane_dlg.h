@@ -2,12 +2,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
+#include <QTimer>
 #include <memory>
 #include <string>
 
 #include "window_requests.h"
+#include "window_state_dump.h"
 
 class CVeltraneDlgAutoProxy;
+class QLabel;
+class QPushButton;
+class SmoothProgressBar;
 
 class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   Q_OBJECT
@@ -28,4 +34,44 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   // WindowRequestTarget: the worker's requests, carried out on this window's thread.
   void show_cancel_button() override;
   void set_status_text(const std::string& text) override;
+
+  // OK and Enter.
+  void accept() override;
+  // Cancel and Esc.
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Creates the worker's event and starts the worker; once per window.
+  void OnInitDialog();
+  void OnOK();
+  void OnCancel();
+  void OnTimer();
+  void OnAbout();
+  // Range and position from the two progress counters.
+  void show_progress();
+  // Places every control from its dialog-unit rectangle, with the dialog font's metrics.
+  void place_controls();
+  // Carries out the worker's waiting requests (queued here from the worker's thread).
+  void run_pending_requests();
+  void dump_state();
+
+  QIcon m_appIcon;
+  QPushButton* m_okButton;
+  QPushButton* m_cancelButton;
+  QLabel* m_dropHint;
+  SmoothProgressBar* m_progress;
+  QLabel* m_status;
+  QTimer m_timer;  // the progress and completion tick
+  std::shared_ptr<WindowRequests> m_requests;
+  bool m_initialised = false;
+  bool m_ended = false;  // done() has been called since the modal run began
+  WindowStateDump m_stateDump;
 };

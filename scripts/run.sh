@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the converter with the given arguments.
+# Installs what is missing, builds, and starts the Veltrane window (arguments go to it).
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" >/dev/null
-exec "$root/build/bin/ravelin" "$@"
+exec "$root/build/bin/veltrane" "$@"

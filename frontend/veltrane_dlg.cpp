@@ -1,0 +1,276 @@
+#include "veltrane_dlg.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QThread>
+#include <cstdint>
+#include <string_view>
+
+#include "about_dlg.h"
+#include "app_icon.h"
+#include "conversion_event.h"
+#include "conversion_queue.h"
+#include "conversion_worker.h"
+#include "dialog_units.h"
+#include "dropped_paths.h"
+#include "shared_state.h"
+#include "smooth_progress_bar.h"
+#include "veltrane_dlg_auto_proxy.h"
+
+namespace {
+
+constexpr int kTickMilliseconds = 125;
+// Cancel waits this long before the window ends, so that the decoder run it stopped can finish
+// its output file before the process goes.
+constexpr unsigned long kCancelPauseMilliseconds = 500;
+constexpr std::int64_t kSamplesPerSecond = 48000;
+
+// Whole seconds of 48 kHz audio, truncated toward zero, as the low 32 bits of the quotient.
+int whole_seconds(std::int64_t samples) {
+  const std::int64_t seconds = samples / kSamplesPerSecond;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));
+}
+
+}  // namespace
+
+CVeltraneDlg::CVeltraneDlg(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_appIcon(veltrane_icon()),
+      m_okButton(new QPushButton(QStringLiteral("OK"), this)),
+      m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
+      m_dropHint(new QLabel(QStringLiteral("Drag and Drop Opus files here."), this)),
+      m_progress(new SmoothProgressBar(this)),
+      m_status(new QLabel(this)),
+      m_requests(std::make_shared<WindowRequests>(*this, [this] {
+        // Called on the worker's thread: only post the call into this window's thread.
+        QMetaObject::invokeMethod(this, &CVeltraneDlg::run_pending_requests, Qt::QueuedConnection);
+      })) {
+  setObjectName(QStringLiteral("CVeltraneDlg"));
+  setWindowTitle(QString());
+  setWindowIcon(m_appIcon);
+  setAcceptDrops(true);
+
+  m_okButton->setObjectName(QStringLiteral("okButton"));
+  m_okButton->setDefault(true);
+  m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+  connect(m_okButton, &QPushButton::clicked, this, &CVeltraneDlg::accept);
+  connect(m_cancelButton, &QPushButton::clicked, this, &CVeltraneDlg::reject);
+  setTabOrder(m_okButton, m_cancelButton);
+
+  m_dropHint->setObjectName(QStringLiteral("dropHint"));
+  m_dropHint->setAlignment(Qt::AlignCenter);
+  m_dropHint->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+  m_dropHint->setTextFormat(Qt::PlainText);
+
+  m_progress->setObjectName(QStringLiteral("progressBar"));
+  m_progress->setRange(0, 100);
+  m_progress->setValue(0);
+
+  m_status->setObjectName(QStringLiteral("statusLine"));
+  m_status->setAlignment(Qt::AlignCenter);
+  // File names are shown as they are, never read as markup.
+  m_status->setTextFormat(Qt::PlainText);
+
+  m_timer.setInterval(kTickMilliseconds);
+  connect(&m_timer, &QTimer::timeout, this, &CVeltraneDlg::OnTimer);
+
+  place_controls();
+  const DialogUnits units(font());
+  resize(units.to_pixels_x(431), units.to_pixels_y(135));
+  m_okButton->setFocus();
+}
+
+CVeltraneDlg::~CVeltraneDlg() {
+  // First, so that no worker request can reach a window that is going away.
+  m_requests->window_gone();
+  m_timer.stop();
+  if (m_attachedProxy != nullptr) m_attachedProxy->m_ownerDialog = nullptr;
+}
+
+int CVeltraneDlg::DoModal() {
+  OnInitDialog();
+  m_ended = false;
+  QEventLoop loop;
+  // Only done() ends the run: hiding the window (a close request while an automation object is
+  // attached) must not, which is why this is not QDialog::exec().
+  const QMetaObject::Connection ended = connect(this, &QDialog::finished, &loop, [this, &loop] {
+    m_ended = true;
+    loop.quit();
+  });
+  show();
+  dump_state();
+  if (!m_ended) loop.exec(QEventLoop::DialogExec);
+  disconnect(ended);
+  m_timer.stop();
+  // The window has ended: requests from the worker now do nothing.
+  m_requests->window_gone();
+  dump_state();
+  return result();
+}
+
+void CVeltraneDlg::OnInitDialog() {
+  if (m_initialised) return;
+  m_initialised = true;
+  create_conversion_event();
+  // Without a worker nothing converts, but the window still works and can be closed.
+  start_conversion_worker(m_requests);
+}
+
+void CVeltraneDlg::accept() {
+  OnOK();
+}
+
+void CVeltraneDlg::reject() {
+  OnCancel();
+}
+
+void CVeltraneDlg::OnOK() {
+  if (m_attachedProxy != nullptr) {
+    hide();
+    dump_state();
+    return;
+  }
+  done(QDialog::Accepted);
+}
+
+void CVeltraneDlg::OnCancel() {
+  conversion_active.store(false);
+  // Blocks this thread on purpose: the worker's requests wait meanwhile, and the decoder gets
+  // the time to finish the file it was writing.
+  QThread::msleep(kCancelPauseMilliseconds);
+  if (m_attachedProxy != nullptr) {
+    hide();
+    dump_state();
+    return;
+  }
+  done(QDialog::Rejected);
+}
+
+void CVeltraneDlg::closeEvent(QCloseEvent* event) {
+  // The window decides itself whether it ends (through done()) or only hides: either way the
+  // close request itself is refused, so that closing the last window never ends the program.
+  event->ignore();
+  if (m_attachedProxy != nullptr) {
+    hide();
+    dump_state();
+    return;
+  }
+  OnCancel();
+}
+
+void CVeltraneDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("windowMenu"));
+  menu.addSeparator();
+  QAction* about = menu.addAction(QStringLiteral("&About Veltrane..."));
+  about->setObjectName(QStringLiteral("aboutAction"));
+  if (menu.exec(event->globalPos()) == about) OnAbout();
+}
+
+void CVeltraneDlg::OnAbout() {
+  // Modal; the tick and the worker's requests go on in its event loop.
+  CAboutDlg about(this);
+  about.exec();
+}
+
+void CVeltraneDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (!carries_local_files(*event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  // Always a copy: a source that offers to move would otherwise delete the user's files.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void CVeltraneDlg::dragMoveEvent(QDragMoveEvent* event) {
+  if (!carries_local_files(*event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void CVeltraneDlg::dropEvent(QDropEvent* event) {
+  if (!carries_local_files(*event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  for (const QByteArray& path : local_file_paths(*event->mimeData())) {
+    // A path the queue refuses (too long for the worker) is passed over: cutting it would name
+    // another file.
+    append_to_queue(std::string_view(path.constData(), static_cast<size_t>(path.size())));
+  }
+  if (ConversionEvent* wake = conversion_event()) wake->set();
+  // Restarting a running timer puts the next tick a full period after this drop.
+  m_timer.start();
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  dump_state();
+}
+
+void CVeltraneDlg::OnTimer() {
+  // The bar counts whole seconds of the current file.
+  show_progress();
+  if (queued_count() == 0) {
+    // The worker may have finished the last file between the reads above and the look at the
+    // queue: read again, now that the values are final, so the bar ends on them.
+    show_progress();
+    m_timer.stop();
+    show();
+    m_cancelButton->hide();
+    m_status->setText(QStringLiteral("Conversion Complete."));
+  }
+  dump_state();
+}
+
+void CVeltraneDlg::show_progress() {
+  m_progress->setRange(0, whole_seconds(progress_total_samples.load()));
+  m_progress->set_position(whole_seconds(progress_decoded_samples.load()));
+}
+
+void CVeltraneDlg::show_cancel_button() {
+  m_cancelButton->show();
+  dump_state();
+}
+
+void CVeltraneDlg::set_status_text(const std::string& text) {
+  m_status->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  dump_state();
+}
+
+void CVeltraneDlg::run_pending_requests() {
+  m_requests->run_pending();
+}
+
+void CVeltraneDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) place_controls();
+  QDialog::changeEvent(event);
+}
+
+void CVeltraneDlg::place_controls() {
+  // Absolute places: the controls stay where they are when the window is resized.
+  const DialogUnits units(font());
+  m_okButton->setGeometry(units.to_pixels(195, 114, 50, 14));
+  m_cancelButton->setGeometry(units.to_pixels(374, 114, 50, 14));
+  m_dropHint->setGeometry(units.to_pixels(67, 20, 300, 38));
+  m_progress->setGeometry(units.to_pixels(67, 68, 299, 14));
+  m_status->setGeometry(units.to_pixels(70, 93, 297, 8));
+}
+
+void CVeltraneDlg::dump_state() {
+  if (!m_stateDump.enabled()) return;
+  m_stateDump.write({m_status->text(), !m_cancelButton->isHidden(), m_progress->minimum(),
+                     m_progress->maximum(), m_progress->value(), m_timer.isActive(), isVisible()});
+}

@@ -1,0 +1,299 @@
+// The main window in this process, without its worker: this test plays the worker's part on the
+// queue and the progress values, and watches what the window shows. Cases that need the real
+// worker, or that end the window, run in processes of their own (window_process_test.cpp).
+#include "veltrane_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "about_dlg.h"
+#include "conversion_event.h"
+#include "conversion_files.h"
+#include "conversion_queue.h"
+#include "dialog_units.h"
+#include "process_runner.h"
+#include "shared_state.h"
+#include "smooth_progress_bar.h"
+#include "window_test_support.h"
+
+namespace {
+
+using window_test::drop_urls;
+using window_test::file_url;
+using window_test::wait_until;
+
+constexpr std::int64_t kSecond = 48000;
+
+std::vector<std::string> queued() {
+  std::lock_guard lock(queue_mutex());
+  return conversion_queue();
+}
+
+// What the worker does once it has dealt with every entry.
+void empty_queue() {
+  std::lock_guard lock(queue_mutex());
+  conversion_queue().clear();
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    empty_queue();
+    create_conversion_event().reset();
+    progress_total_samples.store(0);
+    progress_decoded_samples.store(0);
+    window_.show();
+  }
+  void TearDown() override { empty_queue(); }
+
+  template <typename T>
+  T* child(const char* name) {
+    T* found = window_.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QPushButton* ok() { return child<QPushButton>("okButton"); }
+  QPushButton* cancel() { return child<QPushButton>("cancelButton"); }
+  QLabel* status() { return child<QLabel>("statusLine"); }
+  SmoothProgressBar* bar() { return child<SmoothProgressBar>("progressBar"); }
+
+  // Waits for the tick to show `high` and `position`.
+  bool bar_reaches(int high, int position) {
+    return wait_until([&] { return bar()->maximum() == high && bar()->value() == position; });
+  }
+
+  test_support::TempDir folder_;
+  CVeltraneDlg window_;
+};
+
+TEST_F(WindowTest, StartsEmptyTitledWithAMinimiseBoxAndNoMaximiseBox) {
+  EXPECT_TRUE(window_.windowTitle().isEmpty());
+  EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(window_.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(window_.windowType(), Qt::Window);
+  EXPECT_TRUE(window_.acceptDrops());
+  EXPECT_FALSE(window_.windowIcon().isNull());
+  EXPECT_FALSE(window_.windowIcon().pixmap(32).isNull());
+
+  EXPECT_EQ(ok()->text(), "OK");
+  EXPECT_TRUE(ok()->isDefault());
+  EXPECT_EQ(cancel()->text(), "Cancel");
+  EXPECT_TRUE(cancel()->isVisible());
+  EXPECT_EQ(ok()->nextInFocusChain(), cancel());
+
+  auto* hint = child<QLabel>("dropHint");
+  EXPECT_EQ(hint->text(), "Drag and Drop Opus files here.");
+  EXPECT_EQ(hint->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(hint->frameShadow(), QFrame::Sunken);
+  EXPECT_NE(hint->frameShape(), QFrame::NoFrame);
+
+  EXPECT_EQ(bar()->minimum(), 0);
+  EXPECT_EQ(bar()->maximum(), 100);
+  EXPECT_EQ(bar()->value(), 0);
+  EXPECT_FALSE(bar()->isTextVisible());
+
+  EXPECT_TRUE(status()->text().isEmpty());
+  EXPECT_EQ(status()->alignment(), Qt::AlignCenter);
+}
+
+struct Placement {
+  const char* name;
+  int x, y, width, height;  // dialog units
+};
+
+class WindowPlacementTest : public WindowTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(WindowPlacementTest, ControlSitsOnItsDialogUnitsAndStaysOnResize) {
+  const Placement& place = GetParam();
+  const DialogUnits units(window_.font());
+  const QRect expected = units.to_pixels(place.x, place.y, place.width, place.height);
+  QWidget* control = child<QWidget>(place.name);
+  EXPECT_EQ(control->geometry(), expected);
+  EXPECT_EQ(window_.size(), QSize(units.to_pixels_x(431), units.to_pixels_y(135)));
+  window_.resize(window_.width() * 2, window_.height() + 40);
+  QApplication::processEvents();
+  EXPECT_EQ(control->geometry(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Template, WindowPlacementTest,
+                         ::testing::Values(Placement{"okButton", 195, 114, 50, 14},
+                                           Placement{"cancelButton", 374, 114, 50, 14},
+                                           Placement{"dropHint", 67, 20, 300, 38},
+                                           Placement{"progressBar", 67, 68, 299, 14},
+                                           Placement{"statusLine", 70, 93, 297, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ADropQueuesEveryLocalFileInOrderAndWakesTheWorker) {
+  const std::string first = folder_.file("first.opus");
+  const std::string spaced = folder_.file("Grüße aus Köln.opus");
+  const std::string text = folder_.file("notes.txt");
+  // Not valid UTF-8: the queue must hold the bytes the file system holds.
+  const std::string latin1 = folder_.file("caf\xe9.opus");
+  conversion_files::write_opus(first, 1, kSecond);
+  conversion_files::write_opus(spaced, 2, kSecond);
+  conversion_files::write_opus(latin1, 1, kSecond);
+  fixtures::write_bytes(text, {'h', 'i'});
+
+  const window_test::DropResult result = drop_urls(
+      window_, {file_url(first.c_str()), QUrl("https://example.invalid/remote.opus"),
+                file_url(spaced.c_str()), file_url(text.c_str()), file_url(latin1.c_str())});
+
+  EXPECT_TRUE(result.dropped);
+  // A source that offers to move the files must not be told to delete them.
+  EXPECT_EQ(result.action, Qt::CopyAction);
+  EXPECT_EQ(queued(), (std::vector<std::string>{first, spaced, text, latin1}));
+  EXPECT_TRUE(conversion_event()->is_set());
+}
+
+TEST_F(WindowTest, ADropWithoutLocalFilesIsRefused) {
+  const window_test::DropResult result =
+      drop_urls(window_, {QUrl("https://example.invalid/a.opus"), QUrl("file://otherhost/a.opus")});
+  EXPECT_FALSE(result.entered);
+  EXPECT_TRUE(queued().empty());
+  EXPECT_FALSE(conversion_event()->is_set());
+}
+
+TEST_F(WindowTest, APathTooLongForTheQueueIsSkippedNeverCut) {
+  const std::string kept = folder_.file("kept.opus");
+  // Cut to fit, this path would name `kept`.
+  std::string too_long = folder_.path().string() + "/";
+  while (too_long.size() + 9 < kPathBufferBytes) too_long += "./";
+  too_long += "kept.opus";
+  ASSERT_GE(too_long.size(), kPathBufferBytes);
+
+  drop_urls(window_, {file_url(too_long.c_str()), file_url(kept.c_str())});
+  EXPECT_EQ(queued(), std::vector<std::string>{kept});
+}
+
+struct RangeCase {
+  const char* name;
+  std::int64_t total;    // progress_total_samples
+  std::int64_t decoded;  // progress_decoded_samples
+  int high;              // the bar's range is 0..high
+  int position;
+};
+
+class WindowRangeTest : public WindowTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(WindowRangeTest, TheTickShowsWholeSecondsOfTheCurrentFile) {
+  const RangeCase& row = GetParam();
+  drop_urls(window_, {file_url(folder_.file("a.opus").c_str())});
+  progress_total_samples.store(row.total);
+  progress_decoded_samples.store(row.decoded);
+  EXPECT_TRUE(bar_reaches(row.high, row.position))
+      << "range 0.." << bar()->maximum() << ", position " << bar()->value();
+  EXPECT_EQ(bar()->minimum(), 0);
+  // The queue still holds the file: no completion yet.
+  EXPECT_TRUE(status()->text().isEmpty());
+  EXPECT_TRUE(cancel()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seconds, WindowRangeTest,
+    ::testing::Values(RangeCase{"NinetySeconds", 90 * kSecond + 312, 45 * kSecond + 100, 90, 45},
+                      RangeCase{"UnderOneSecond", kSecond - 1, kSecond - 1, 0, 0},
+                      RangeCase{"TwoSecondsLessOneSample", 2 * kSecond - 1, kSecond, 1, 1},
+                      RangeCase{"ExactlyTwoSeconds", 2 * kSecond, 2 * kSecond, 2, 2},
+                      RangeCase{"UnknownLength", -1, 3 * kSecond, 0, 0},
+                      RangeCase{"PositionPastTheRangeFillsTheBar", 2 * kSecond, 5 * kSecond, 2, 2},
+                      RangeCase{"OnlyTheLow32BitsOfTheSeconds",
+                                ((std::int64_t{1} << 32) + 7) * kSecond, 3 * kSecond, 7, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, TheFirstTickAfterTheQueueEmptiesShowsCompletion) {
+  drop_urls(window_, {file_url(folder_.file("a.opus").c_str())});
+  progress_total_samples.store(3 * kSecond + 312);
+  progress_decoded_samples.store(kSecond);
+  ASSERT_TRUE(bar_reaches(3, 1));
+  // Hidden by a close request while an automation object was attached.
+  window_.hide();
+
+  progress_decoded_samples.store(3 * kSecond);
+  empty_queue();
+  ASSERT_TRUE(wait_until([&] { return status()->text() == "Conversion Complete."; }));
+  EXPECT_FALSE(cancel()->isVisible());
+  EXPECT_TRUE(window_.isVisible());
+  // Updated before the completion test: the last file's final values stay.
+  EXPECT_EQ(bar()->maximum(), 3);
+  EXPECT_EQ(bar()->value(), 3);
+
+  // The timer has stopped: nothing follows the counters any more.
+  progress_total_samples.store(50 * kSecond);
+  QTest::qWait(400);
+  EXPECT_EQ(bar()->maximum(), 3);
+}
+
+TEST_F(WindowTest, ATextFileAloneCompletesWithAnEmptyBar) {
+  const std::string text = folder_.file("notes.txt");
+  fixtures::write_bytes(text, {'h', 'i'});
+  drop_urls(window_, {file_url(text.c_str())});
+  empty_queue();  // the worker removes it unconverted
+  ASSERT_TRUE(wait_until([&] { return status()->text() == "Conversion Complete."; }));
+  EXPECT_FALSE(cancel()->isVisible());
+  EXPECT_EQ(bar()->maximum(), 0);
+  EXPECT_EQ(bar()->value(), 0);
+}
+
+TEST_F(WindowTest, TheContextMenuOpensTheAboutBoxWhileTheTickGoesOn) {
+  drop_urls(window_, {file_url(folder_.file("long.opus").c_str())});
+  progress_total_samples.store(90 * kSecond);
+  progress_decoded_samples.store(10 * kSecond);
+  ASSERT_TRUE(bar_reaches(90, 10));
+
+  QStringList menu_items;
+  bool about_checked = false;
+  bool ticked_while_open = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* about = nullptr;
+    for (QAction* action : menu->actions()) {
+      menu_items << (action->isSeparator() ? "-" : action->text());
+      if (action->text() == "&About Veltrane...") about = action;
+    }
+    ASSERT_NE(about, nullptr);
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), "About Veltrane");
+      auto* text = box->findChild<QLabel*>("aboutText");
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->text(), "Veltrane, Version 1.0");
+      auto* icon = box->findChild<QLabel*>("aboutIcon");
+      ASSERT_NE(icon, nullptr);
+      EXPECT_FALSE(icon->pixmap().isNull());
+      auto* box_ok = box->findChild<QPushButton*>("okButton");
+      ASSERT_NE(box_ok, nullptr);
+      EXPECT_TRUE(box_ok->isDefault());
+      about_checked = true;
+      // The main window waits behind the box, but its tick still follows the conversion.
+      EXPECT_TRUE(box->isModal());
+      EXPECT_EQ(box->parentWidget(), &window_);
+      progress_decoded_samples.store(20 * kSecond);
+      ticked_while_open = wait_until([&] { return bar()->value() == 20; });
+      box_ok->click();
+    });
+    menu->setActiveAction(about);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                          window_.mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(&window_, &event);
+
+  EXPECT_EQ(menu_items, (QStringList{"-", "&About Veltrane..."}));
+  EXPECT_TRUE(about_checked);
+  EXPECT_TRUE(ticked_while_open);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
