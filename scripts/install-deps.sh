@@ -3,7 +3,8 @@
 set -e
 packages="build-essential cmake ninja-build pkg-config
   libopus-dev libopusfile-dev libogg-dev libspeexdsp-dev libopusenc-dev libasound2-dev
-  libgtest-dev lldb ffmpeg clang-format"
+  libgtest-dev lldb ffmpeg clang-format
+  qt6-base-dev libxcb1-dev dbus-daemon dbus-bin libglib2.0-bin xvfb xdotool"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
