@@ -330,11 +330,17 @@ TEST_P(HideWhileHeldTest, TheWindowOnlyHidesUntilTheClientReleases) {
   const Created object = create(*holder);
   const std::string window = wait_for_window(program);
   ASSERT_FALSE(window.empty()) << read_text(log_);
-  if (GetParam().key != nullptr)
+  if (GetParam().key != nullptr) {
     press(window, GetParam().key);
-  else
-    EXPECT_EQ(run(CLOSE_WINDOW_PATH, {window}), 0);
-  EXPECT_TRUE(eventually([&] { return visible_window(program.pid()).empty(); }));
+    EXPECT_TRUE(eventually([&] { return visible_window(program.pid()).empty(); }));
+  } else {
+    // A close request that reaches a window the toolkit has only just mapped can go unseen, as
+    // no user could click that soon; so the close box is clicked until the window is gone.
+    EXPECT_TRUE(eventually([&] {
+      EXPECT_EQ(run(CLOSE_WINDOW_PATH, {window}), 0);
+      return visible_window(program.pid()).empty();
+    }));
+  }
   // Hidden, not ended: the program still answers on the bus.
   EXPECT_EQ(pid_of(*holder, object.owner), program.pid());
   EXPECT_TRUE(program.running());
