@@ -56,7 +56,9 @@ class ApplicationTest : public ::testing::Test {
     std::vector<std::string> all{"XDG_DATA_HOME=" + data_home_, "WAYLAND_DISPLAY"};
     if (bus_) all.push_back(bus_->address_variable());
     if (display_) {
+      // Our own server asks for no cookie; one meant for another server must not be offered.
       all.push_back(display_->display_variable());
+      all.push_back("XAUTHORITY");
       all.push_back("QT_QPA_PLATFORM=xcb");
     } else {
       all.push_back("DISPLAY");

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +58,8 @@ class Child {
   ~Child() {
     close_input();
     if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
+      // SIGTERM lets a server remove its lock and socket files for the next one.
+      kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
     if (output_ != nullptr) fclose(output_);
@@ -153,17 +156,26 @@ class PrivateBus {
   std::string address_;
 };
 
-// An X server of its own (Xvfb on the first free display).
+// An X server of its own. Its display number is drawn at random: letting the server take the
+// first free one races with another test's server that is just letting go of that number.
 class PrivateDisplay {
  public:
-  explicit PrivateDisplay(const std::string& error_file)
-      : server_("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, {}, error_file) {
-    display_ = std::string(":").append(server_.read_line());
+  explicit PrivateDisplay(const std::string& error_file) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+      const std::string number = std::to_string(1000 + random() % 30000);
+      server_ = std::make_unique<Child>(
+          "Xvfb", std::vector<std::string>{":" + number, "-displayfd", "1", "-nolisten", "tcp"},
+          std::vector<std::string>{}, error_file);
+      // The number comes back once the server is ready; nothing when it could not take it.
+      if (server_->read_line() == number) display_ = ":" + number;
+    }
+    if (display_.empty()) std::abort();
   }
   std::string display_variable() const { return "DISPLAY=" + display_; }
 
  private:
-  Child server_;
+  std::unique_ptr<Child> server_;
   std::string display_;
 };
 
