@@ -38,8 +38,10 @@ struct Created {
 class ApplicationTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (pid_t pid : started_by_bus_)
-      if (!bus_test::process_ended(pid)) kill(pid, SIGKILL);
+    // Only the very processes the bus started for us: an id may have been reused meanwhile.
+    for (const auto& [pid, start] : started_by_bus_)
+      if (!bus_test::process_ended(pid) && bus_test::process_start_time(pid) == start)
+        kill(pid, SIGKILL);
   }
 
   // The bus is started after XDG_DATA_HOME is chosen, so activation finds the service file.
@@ -101,8 +103,15 @@ class ApplicationTest : public ::testing::Test {
   // A process the bus started: remembered so that a failing test still ends it.
   pid_t activated_pid(Child& client, const std::string& owner) {
     const pid_t pid = pid_of(client, owner);
-    if (pid > 0) started_by_bus_.push_back(pid);
+    if (pid > 0) started_by_bus_.emplace_back(pid, bus_test::process_start_time(pid));
     return pid;
+  }
+  // Whether a process from activated_pid() has ended; a reused id does not fool it.
+  bool has_ended(pid_t pid) const {
+    for (const auto& [known, start] : started_by_bus_)
+      if (known == pid)
+        return bus_test::process_ended(pid) || bus_test::process_start_time(pid) != start;
+    return bus_test::process_ended(pid);
   }
   // The first visible window of `pid`, or "" while it has none.
   std::string visible_window(pid_t pid) {
@@ -129,7 +138,7 @@ class ApplicationTest : public ::testing::Test {
   const std::string log_ = temp_.file("log.txt");
   std::unique_ptr<bus_test::PrivateBus> bus_;
   std::unique_ptr<bus_test::PrivateDisplay> display_;
-  std::vector<pid_t> started_by_bus_;
+  std::vector<std::pair<pid_t, unsigned long long>> started_by_bus_;  // id, start time
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -227,7 +236,7 @@ TEST_F(ApplicationTest, ActivationRunsTheRegisteredPathWithEmbeddingEvenWithSpec
   EXPECT_EQ(std::filesystem::read_symlink(proc + "/exe").string(), installed);
   EXPECT_EQ(read_text(proc + "/cmdline"), installed + std::string("\0-Embedding\0", 12));
   EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
-  EXPECT_TRUE(eventually([&] { return bus_test::process_ended(pid); }));
+  EXPECT_TRUE(eventually([&] { return has_ended(pid); }));
 }
 
 TEST_F(ApplicationTest, TheObjectOffersOnlyAnEmptyVeltraneInterface) {
@@ -267,14 +276,14 @@ TEST_F(ApplicationTest, EachClientGetsAProgramOfItsOwn) {
   const pid_t second_pid = activated_pid(*second, second_object.owner);
   EXPECT_NE(first_object.owner, second_object.owner);
   EXPECT_NE(first_pid, second_pid);
-  EXPECT_FALSE(bus_test::process_ended(first_pid));
-  EXPECT_FALSE(bus_test::process_ended(second_pid));
+  EXPECT_FALSE(has_ended(first_pid));
+  EXPECT_FALSE(has_ended(second_pid));
   EXPECT_EQ(first->ask("release " + first_object.owner + " " + first_object.path), "ok");
-  EXPECT_TRUE(eventually([&] { return bus_test::process_ended(first_pid); }));
+  EXPECT_TRUE(eventually([&] { return has_ended(first_pid); }));
   // The other client's program lives on until its own client lets go.
-  EXPECT_FALSE(bus_test::process_ended(second_pid));
+  EXPECT_FALSE(has_ended(second_pid));
   second->close_input();
-  EXPECT_TRUE(eventually([&] { return bus_test::process_ended(second_pid); }));
+  EXPECT_TRUE(eventually([&] { return has_ended(second_pid); }));
 }
 
 // ---------------------------------------------------------------------------------------------

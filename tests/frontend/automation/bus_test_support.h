@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -127,6 +128,26 @@ inline bool process_ended(pid_t pid) {
   return state == 'Z' || state == 'X';
 }
 
+// The start time of `pid` in clock ticks since boot, or 0 when there is no such process. With the
+// id it names one process, even after the id has been reused.
+inline unsigned long long process_start_time(pid_t pid) {
+  FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (stat == nullptr) return 0;
+  unsigned long long start = 0;
+  // Field 22; the name in field 2 may hold spaces but ends at the last ')'.
+  char line[1024] = {};
+  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* after_name = read ? std::strrchr(line, ')') : nullptr;
+  if (after_name == nullptr ||
+      std::sscanf(after_name + 1,
+                  " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d "
+                  "%*d %*d %*d %llu",
+                  &start) != 1)
+    return 0;
+  return start;
+}
+
 // Polls `done` until it holds; gives up (false) after a minute so a broken build fails instead of
 // hanging. Not a measure of speed.
 template <typename Condition>
@@ -171,6 +192,14 @@ class PrivateDisplay {
       if (server_->read_line() == number) display_ = ":" + number;
     }
     if (display_.empty()) std::abort();
+    // The server has been seen to refuse its very first clients now and then: wait until one
+    // gets in.
+    const bool accepting = eventually([&] {
+      Child probe("xdotool", {"getmouselocation"}, {display_variable(), "XAUTHORITY"}, error_file);
+      probe.close_input();
+      return probe.wait() == 0;
+    });
+    if (!accepting) std::abort();
   }
   std::string display_variable() const { return "DISPLAY=" + display_; }
 
