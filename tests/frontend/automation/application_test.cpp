@@ -171,7 +171,9 @@ TEST_P(SwitchTest, FilesWindowAndStatus) {
     start_display();
     Child program(VELTRANE_PATH, {row.argument}, environment(), log_);
     const std::string window = wait_for_window(program);
-    ASSERT_FALSE(window.empty()) << "ended without a window\n" << read_text(log_);
+    ASSERT_FALSE(window.empty()) << "ended without a window; X server running: "
+                                 << display_->running() << "\n"
+                                 << read_text(log_);
     // Registration comes before the window.
     EXPECT_TRUE(exists(service_file(data_home_)));
     press(window, "Return");

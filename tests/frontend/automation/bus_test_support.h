@@ -202,6 +202,7 @@ class PrivateDisplay {
     if (!accepting) std::abort();
   }
   std::string display_variable() const { return "DISPLAY=" + display_; }
+  bool running() const { return server_->running(); }
 
  private:
   std::unique_ptr<Child> server_;
