@@ -1,23 +1,31 @@
-// veltrane: the window program. Drop Opus files on the window to convert them.
-#include <QApplication>
-#include <cstdio>
+// The veltrane program: its static objects and main().
+//
+// The static objects are made before main() in this order: the automation class factory, the
+// crash handler (its installer is a static object of priority 200 in the crash handler's own
+// unit), the application, then the conversion queue and its mutex. Priorities fix the order
+// across units; objects are destroyed in the reverse order.
+#include "class_factory.h"
+#include "conversion_queue.h"
+#include "registration.h"
+#include "veltrane_app.h"
 
-#include "display_check.h"
-#include "veltrane_dlg.h"
+namespace {
+
+// The queue and its mutex are made on first use and never destroyed; this makes them now.
+struct ConversionQueueInstance {
+  ConversionQueueInstance() {
+    conversion_queue();
+    queue_mutex();
+  }
+};
+
+}  // namespace
+
+// Single use: every client that asks for the object gets a program of its own.
+[[gnu::init_priority(150)]] CVeltraneClassFactory theFactory(kBusName, true);
+[[gnu::init_priority(300)]] CVeltraneApp theApp;
+[[gnu::init_priority(400)]] ConversionQueueInstance theQueue;
 
 int main(int argc, char** argv) {
-  const DisplayEnvironment environment = current_display_environment(argc, argv);
-  if (const std::optional<std::string> cause = missing_display_cause(environment)) {
-    std::fputs(no_display_message("veltrane", *cause).c_str(), stderr);
-    return 1;
-  }
-  std::optional<DisplayFailureGuard> guard(std::in_place, "veltrane", environment);
-  QApplication application(argc, argv);
-  guard.reset();
-  // The modal run decides when the program ends, not the last window closing.
-  QApplication::setQuitOnLastWindowClosed(false);
-
-  CVeltraneDlg window;
-  window.DoModal();
-  return 0;
+  return theApp.Run(argc, argv);
 }

@@ -60,7 +60,9 @@ if [ -n "$shots" ]; then
   files=("$long" "${files[@]}")
 fi
 
-VELTRANE_WINDOW_STATE="$work/state" "$bin/veltrane" 2>"$work/veltrane.err" &
+# veltrane registers itself on the bus when it starts: in this run's own data folder.
+XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" "$bin/veltrane" \
+  2>"$work/veltrane.err" &
 veltrane_pid=$!
 pids+=("$veltrane_pid")
 wait_for 30 has_window "$veltrane_pid" || fail "the veltrane window did not appear"

@@ -1,0 +1,419 @@
+// The veltrane program as a user and a client meet it: its command line, its registration files,
+// activation by a real bus, the automation object's lifetime, and start-up without a bus. Each
+// test has its own session bus, data folder and, where a window is looked at, its own X server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "bus_test_support.h"
+#include "process_runner.h"
+
+namespace {
+
+using bus_test::Child;
+using bus_test::eventually;
+using test_support::read_text;
+
+constexpr char kText100[] =
+    "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
+
+std::string service_file(const std::string& data_home) {
+  return data_home + "/dbus-1/services/Veltrane.Application.service";
+}
+std::string interface_file(const std::string& data_home) {
+  return data_home + "/dbus-1/interfaces/Veltrane.IVeltrane.xml";
+}
+bool exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
+
+struct Created {
+  std::string path;   // the object
+  std::string owner;  // the unique bus name of the program that made it
+};
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // Only the very processes the bus started for us: an id may have been reused meanwhile.
+    for (const auto& [pid, start] : started_by_bus_)
+      if (!bus_test::process_ended(pid) && bus_test::process_start_time(pid) == start)
+        kill(pid, SIGKILL);
+  }
+
+  // The bus is started after XDG_DATA_HOME is chosen, so activation finds the service file.
+  void start_bus() {
+    bus_ = std::make_unique<bus_test::PrivateBus>(
+        std::vector<std::string>{"XDG_DATA_HOME=" + data_home_, "QT_QPA_PLATFORM=offscreen",
+                                 "DISPLAY", "WAYLAND_DISPLAY"},
+        log_);
+  }
+  void start_display() { display_ = std::make_unique<bus_test::PrivateDisplay>(log_); }
+
+  // The environment of a program on our bus: no display unless one was started.
+  std::vector<std::string> environment(std::vector<std::string> more = {}) const {
+    std::vector<std::string> all{"XDG_DATA_HOME=" + data_home_, "WAYLAND_DISPLAY"};
+    if (bus_) all.push_back(bus_->address_variable());
+    if (display_) {
+      // Our own server asks for no cookie; one meant for another server must not be offered.
+      all.push_back(display_->display_variable());
+      all.push_back("XAUTHORITY");
+      all.push_back("QT_QPA_PLATFORM=xcb");
+    } else {
+      all.push_back("DISPLAY");
+      all.push_back("QT_QPA_PLATFORM");
+    }
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  }
+
+  int run(const std::string& program, const std::vector<std::string>& arguments) {
+    Child child(program, arguments, environment(), log_);
+    child.close_input();
+    return child.wait();
+  }
+  std::string output_of(const std::string& program, const std::vector<std::string>& arguments) {
+    Child child(program, arguments, environment(), log_);
+    child.close_input();
+    std::string text = child.read_all();
+    child.wait();
+    return text;
+  }
+  std::unique_ptr<Child> client() {
+    return std::make_unique<Child>(AUTOMATION_CLIENT_PATH, std::vector<std::string>{},
+                                   environment(), log_);
+  }
+  Created create(Child& client) {
+    const std::string answer = client.ask("create");
+    std::smatch match;
+    static const std::regex created("created (/Veltrane/[0-9]+) (:[0-9.]+)");
+    if (!std::regex_match(answer, match, created)) {
+      ADD_FAILURE() << "create answered: " << answer << "\n" << read_text(log_);
+      return {};
+    }
+    return {match[1], match[2]};
+  }
+  pid_t pid_of(Child& client, const std::string& owner) {
+    const std::string answer = client.ask("pid " + owner);
+    return answer.rfind("pid ", 0) == 0 ? std::stoi(answer.substr(4)) : -1;
+  }
+  // A process the bus started: remembered so that a failing test still ends it.
+  pid_t activated_pid(Child& client, const std::string& owner) {
+    const pid_t pid = pid_of(client, owner);
+    if (pid > 0) started_by_bus_.emplace_back(pid, bus_test::process_start_time(pid));
+    return pid;
+  }
+  // Whether a process from activated_pid() has ended; a reused id does not fool it.
+  bool has_ended(pid_t pid) const {
+    for (const auto& [known, start] : started_by_bus_)
+      if (known == pid)
+        return bus_test::process_ended(pid) || bus_test::process_start_time(pid) != start;
+    return bus_test::process_ended(pid);
+  }
+  // The first visible window of `pid`, or "" while it has none.
+  std::string visible_window(pid_t pid) {
+    std::string first =
+        output_of("xdotool", {"search", "--onlyvisible", "--pid", std::to_string(pid)});
+    return first.substr(0, first.find('\n'));
+  }
+  // Waits for a visible window of `program`; "" when the program ended first.
+  std::string wait_for_window(Child& program) {
+    std::string window;
+    eventually([&] {
+      if (!program.running()) return true;
+      window = visible_window(program.pid());
+      return !window.empty();
+    });
+    return window;
+  }
+  void press(const std::string& window, const std::string& key) {
+    EXPECT_EQ(run("xdotool", {"windowfocus", "--sync", window, "key", key}), 0);
+  }
+
+  test_support::TempDir temp_;
+  const std::string data_home_ = temp_.file("data");
+  const std::string log_ = temp_.file("log.txt");
+  std::unique_ptr<bus_test::PrivateBus> bus_;
+  std::unique_ptr<bus_test::PrivateDisplay> display_;
+  std::vector<std::pair<pid_t, unsigned long long>> started_by_bus_;  // id, start time
+};
+
+// ---------------------------------------------------------------------------------------------
+// The command line.
+
+struct SwitchRow {
+  const char* name;
+  const char* argument;
+  enum { Registers, Unregisters } files;
+  bool window;
+};
+
+void PrintTo(const SwitchRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class SwitchTest : public ApplicationTest, public ::testing::WithParamInterface<SwitchRow> {};
+
+TEST_P(SwitchTest, FilesWindowAndStatus) {
+  const SwitchRow& row = GetParam();
+  start_bus();
+  if (row.files == SwitchRow::Unregisters) {
+    ASSERT_EQ(run(VELTRANE_PATH, {"-Register"}), 0);
+    ASSERT_TRUE(exists(service_file(data_home_)) && exists(interface_file(data_home_)));
+  }
+  if (!row.window) {
+    // With no display a window could not open, so status 0 also says none was tried.
+    EXPECT_EQ(run(VELTRANE_PATH, {row.argument}), 0) << read_text(log_);
+  } else {
+    start_display();
+    Child program(VELTRANE_PATH, {row.argument}, environment(), log_);
+    const std::string window = wait_for_window(program);
+    ASSERT_FALSE(window.empty()) << "ended without a window; X server running: "
+                                 << display_->running() << "\n"
+                                 << read_text(log_);
+    // Registration comes before the window.
+    EXPECT_TRUE(exists(service_file(data_home_)));
+    press(window, "Return");
+    EXPECT_EQ(program.wait(), 0);
+  }
+  if (row.files == SwitchRow::Registers) {
+    EXPECT_EQ(read_text(service_file(data_home_)),
+              std::string("[D-BUS Service]\nName=Veltrane.Application\nExec=") + VELTRANE_PATH +
+                  " -Embedding\n");
+    EXPECT_EQ(read_text(interface_file(data_home_)), read_text(INTERFACE_XML_PATH));
+  } else {
+    EXPECT_FALSE(exists(service_file(data_home_)));
+    EXPECT_FALSE(exists(interface_file(data_home_)));
+  }
+  // Nothing but the two files: no temporary file is left behind.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data_home_))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, row.files == SwitchRow::Registers ? 2u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SwitchTest,
+    ::testing::Values(
+        SwitchRow{"DashRegister", "-Register", SwitchRow::Registers, false},
+        SwitchRow{"SlashRegserver", "/regserver", SwitchRow::Registers, false},
+        SwitchRow{"RegisterPerUser", "/RegisterPerUser", SwitchRow::Registers, false},
+        SwitchRow{"UpperRegserverPerUser", "-REGSERVERPERUSER", SwitchRow::Registers, false},
+        SwitchRow{"SlashUnregserver", "/unregserver", SwitchRow::Unregisters, false},
+        SwitchRow{"DashUnregister", "-Unregister", SwitchRow::Unregisters, false},
+        SwitchRow{"UnregisterPerUser", "-unRegisterPerUser", SwitchRow::Unregisters, false},
+        SwitchRow{"NonSwitchArgument", "recording.opus", SwitchRow::Registers, true},
+        SwitchRow{"UnknownSwitch", "/Frobnicate", SwitchRow::Registers, true}),
+    [](const ::testing::TestParamInfo<SwitchRow>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Activation.
+
+TEST_F(ApplicationTest, GdbusCallActivatesTheProgramAndGetsTheFirstObject) {
+  start_bus();
+  ASSERT_EQ(run(VELTRANE_PATH, {"-Register"}), 0);
+  EXPECT_EQ(
+      output_of("gdbus", {"call", "--session", "--dest", "Veltrane.Application", "--object-path",
+                          "/", "--method", "Veltrane.ClassFactory.CreateInstance"}),
+      "(objectpath '/Veltrane/1',)\n")
+      << read_text(log_);
+}
+
+TEST_F(ApplicationTest, ActivationRunsTheRegisteredPathWithEmbeddingEvenWithSpecialCharacters) {
+  // Spaces, both quotes, a backslash and the characters a shell would expand.
+  const std::filesystem::path folder = temp_.path() / "Program Files \"x\" 'y' $HOME `z` \\ #1";
+  std::filesystem::create_directories(folder);
+  const std::string installed = (folder / "veltrane").string();
+  std::filesystem::copy_file(VELTRANE_PATH, installed);
+  start_bus();
+  ASSERT_EQ(run(installed, {"-Register"}), 0);
+  auto holder = client();
+  const Created object = create(*holder);
+  const pid_t pid = activated_pid(*holder, object.owner);
+  ASSERT_GT(pid, 0);
+  const std::string proc = "/proc/" + std::to_string(pid);
+  EXPECT_EQ(std::filesystem::read_symlink(proc + "/exe").string(), installed);
+  EXPECT_EQ(read_text(proc + "/cmdline"), installed + std::string("\0-Embedding\0", 12));
+  EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
+  EXPECT_TRUE(eventually([&] { return has_ended(pid); }));
+}
+
+TEST_F(ApplicationTest, TheObjectOffersOnlyAnEmptyVeltraneInterface) {
+  start_bus();
+  ASSERT_EQ(run(VELTRANE_PATH, {"-Register"}), 0);
+  auto holder = client();
+  const Created object = create(*holder);
+  activated_pid(*holder, object.owner);
+  const std::string xml = output_of("gdbus", {"introspect", "--session", "--dest", object.owner,
+                                              "--object-path", object.path, "--xml"});
+  std::vector<std::string> interfaces;
+  static const std::regex interface_name("<interface name=\"([^\"]+)\">");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), interface_name);
+       it != std::sregex_iterator(); ++it)
+    interfaces.push_back((*it)[1]);
+  std::sort(interfaces.begin(), interfaces.end());
+  // The bus's standard interfaces, and one of its own.
+  EXPECT_EQ(interfaces, (std::vector<std::string>{
+                            "Veltrane.IVeltrane", "org.freedesktop.DBus.Introspectable",
+                            "org.freedesktop.DBus.Peer", "org.freedesktop.DBus.Properties"}))
+      << xml;
+  // Nothing between the interface's opening and closing tags, here and in the registered file.
+  const std::regex empty_interface("<interface name=\"Veltrane.IVeltrane\">\\s*</interface>");
+  EXPECT_TRUE(std::regex_search(xml, empty_interface)) << xml;
+  EXPECT_TRUE(std::regex_search(read_text(interface_file(data_home_)), empty_interface));
+  EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
+}
+
+TEST_F(ApplicationTest, EachClientGetsAProgramOfItsOwn) {
+  start_bus();
+  ASSERT_EQ(run(VELTRANE_PATH, {"-Register"}), 0);
+  auto first = client();
+  auto second = client();
+  const Created first_object = create(*first);
+  const Created second_object = create(*second);
+  const pid_t first_pid = activated_pid(*first, first_object.owner);
+  const pid_t second_pid = activated_pid(*second, second_object.owner);
+  EXPECT_NE(first_object.owner, second_object.owner);
+  EXPECT_NE(first_pid, second_pid);
+  EXPECT_FALSE(has_ended(first_pid));
+  EXPECT_FALSE(has_ended(second_pid));
+  EXPECT_EQ(first->ask("release " + first_object.owner + " " + first_object.path), "ok");
+  EXPECT_TRUE(eventually([&] { return has_ended(first_pid); }));
+  // The other client's program lives on until its own client lets go.
+  EXPECT_FALSE(has_ended(second_pid));
+  second->close_input();
+  EXPECT_TRUE(eventually([&] { return has_ended(second_pid); }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifetime of a program started for a client (started here directly, as the bus would).
+
+TEST_F(ApplicationTest, ReleaseByTheCreatorEndsTheProgramAndAStrangersIsRefused) {
+  start_bus();
+  Child program(VELTRANE_PATH, {"-Embedding"}, environment({"QT_QPA_PLATFORM=offscreen"}), log_);
+  auto holder = client();
+  ASSERT_EQ(holder->ask("wait-name Veltrane.Application"), "ok");
+  const Created object = create(*holder);
+  EXPECT_EQ(object.path, "/Veltrane/1");
+  EXPECT_EQ(holder->ask("stranger " + object.owner + " " + object.path),
+            "error org.freedesktop.DBus.Error.AccessDenied");
+  EXPECT_EQ(holder->ask("release " + object.owner + " /Veltrane/7"),
+            "error org.freedesktop.DBus.Error.UnknownObject");
+  // The name was given up with the first object: with no service file nobody answers it now.
+  auto latecomer = client();
+  EXPECT_EQ(latecomer->ask("create"), "error org.freedesktop.DBus.Error.ServiceUnknown");
+  // The refused calls changed nothing: the program still serves its client.
+  EXPECT_EQ(pid_of(*holder, object.owner), program.pid());
+  EXPECT_TRUE(program.running());
+  EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
+  EXPECT_EQ(program.wait(), 0) << read_text(log_);
+}
+
+TEST_F(ApplicationTest, TheCreatorLeavingTheBusEndsTheProgram) {
+  start_bus();
+  Child program(VELTRANE_PATH, {"-Automation"}, environment({"QT_QPA_PLATFORM=offscreen"}), log_);
+  auto holder = client();
+  ASSERT_EQ(holder->ask("wait-name Veltrane.Application"), "ok");
+  create(*holder);
+  holder->close_input();
+  EXPECT_EQ(holder->wait(), 0);
+  EXPECT_EQ(program.wait(), 0) << read_text(log_);
+}
+
+struct HideRow {
+  const char* name;
+  const char* key;  // pressed on the window, or null for the close box
+};
+
+void PrintTo(const HideRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class HideWhileHeldTest : public ApplicationTest, public ::testing::WithParamInterface<HideRow> {};
+
+TEST_P(HideWhileHeldTest, TheWindowOnlyHidesUntilTheClientReleases) {
+  start_bus();
+  start_display();
+  Child program(VELTRANE_PATH, {"-Embedding"}, environment(), log_);
+  auto holder = client();
+  ASSERT_EQ(holder->ask("wait-name Veltrane.Application"), "ok");
+  const Created object = create(*holder);
+  const std::string window = wait_for_window(program);
+  ASSERT_FALSE(window.empty()) << read_text(log_);
+  if (GetParam().key != nullptr) {
+    press(window, GetParam().key);
+    EXPECT_TRUE(eventually([&] { return visible_window(program.pid()).empty(); }));
+  } else {
+    // A close request that reaches a window the toolkit has only just mapped can go unseen, as
+    // no user could click that soon; so the close box is clicked until the window is gone.
+    EXPECT_TRUE(eventually([&] {
+      EXPECT_EQ(run(CLOSE_WINDOW_PATH, {window}), 0);
+      return visible_window(program.pid()).empty();
+    }));
+  }
+  // Hidden, not ended: the program still answers on the bus.
+  EXPECT_EQ(pid_of(*holder, object.owner), program.pid());
+  EXPECT_TRUE(program.running());
+  EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
+  EXPECT_EQ(program.wait(), 0) << read_text(log_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, HideWhileHeldTest,
+                         ::testing::Values(HideRow{"OK", "Return"}, HideRow{"Cancel", "Escape"},
+                                           HideRow{"CloseBox", nullptr}),
+                         [](const ::testing::TestParamInfo<HideRow>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// No session bus.
+
+class NoBusTest : public ApplicationTest {
+ protected:
+  // A copy in a folder of its own, so that a crash dump beside it would be seen.
+  std::string installed_copy() {
+    const std::filesystem::path folder = temp_.path() / "bin";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(VELTRANE_PATH, folder / "veltrane");
+    return (folder / "veltrane").string();
+  }
+  std::vector<std::string> no_bus() const {
+    return environment({"DBUS_SESSION_BUS_ADDRESS=unix:path=" + temp_.file("no-bus-here")});
+  }
+  size_t dumps() const {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.path() / "bin"))
+      count += entry.path().extension() == ".dmp" ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(NoBusTest, WithoutADisplayTheMessageGoesToStandardErrorAndStatusIsOne) {
+  const std::string program = installed_copy();
+  const std::string errors = temp_.file("errors.txt");
+  Child child(program, {"-Register"}, no_bus(), errors);
+  child.close_input();
+  EXPECT_EQ(child.wait(), 1);
+  EXPECT_NE(read_text(errors).find(std::string(kText100) + "\n"), std::string::npos)
+      << read_text(errors);
+  EXPECT_EQ(dumps(), 0u);
+  EXPECT_FALSE(exists(service_file(data_home_)));
+}
+
+TEST_F(NoBusTest, WithADisplayAMessageBoxTitledWithTheFileNameThenStatusOne) {
+  const std::string program = installed_copy();
+  start_display();
+  Child child(program, {}, no_bus(), log_);
+  const std::string box = wait_for_window(child);
+  ASSERT_FALSE(box.empty()) << read_text(log_);
+  EXPECT_EQ(output_of("xdotool", {"getwindowname", box}), "veltrane\n");
+  press(box, "Return");
+  EXPECT_EQ(child.wait(), 1);
+  EXPECT_EQ(dumps(), 0u);
+  EXPECT_FALSE(exists(service_file(data_home_)));
+}
+
+}  // namespace
