@@ -178,7 +178,9 @@ class PrivateBus {
 };
 
 // An X server of its own. Its display number is drawn at random: letting the server take the
-// first free one races with another test's server that is just letting go of that number.
+// first free one races with another test's server that is just letting go of that number. The
+// server never resets: by default it does when its last client leaves, and a client that comes
+// during the reset (the program under test, right after the readiness probe) is turned away.
 class PrivateDisplay {
  public:
   explicit PrivateDisplay(const std::string& error_file) {
@@ -186,7 +188,8 @@ class PrivateDisplay {
     for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
       const std::string number = std::to_string(1000 + random() % 30000);
       server_ = std::make_unique<Child>(
-          "Xvfb", std::vector<std::string>{":" + number, "-displayfd", "1", "-nolisten", "tcp"},
+          "Xvfb",
+          std::vector<std::string>{":" + number, "-displayfd", "1", "-nolisten", "tcp", "-noreset"},
           std::vector<std::string>{}, error_file);
       // The number comes back once the server is ready; nothing when it could not take it.
       if (server_->read_line() == number) display_ = ":" + number;
