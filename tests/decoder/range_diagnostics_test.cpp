@@ -526,16 +526,15 @@ TEST(RangeDiagnosticsRun, FullLossKeepsOnlyPacketsWhoseDrawIs32767) {
   ASSERT_GE(reference.packets - reference.dropped, 1) << "some packet is kept";
   ASSERT_LE(reference.packets - reference.dropped, 2);
 
-  const auto run = run_program(
-      RAVELIN_PATH,
-      {"--packet-loss", "100", "--float", "--rate", "48000", input, dir.file("lossy.raw")}, dir);
+  const auto run = run_program(RAVELIN_PATH, {"--packet-loss", "100", "--float", "--rate", "48000",
+                                              input, dir.file("lossy.raw")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<float> lossy = floats_of(dir.file("lossy.raw"));
   ASSERT_EQ(lossy.size(), reference.samples.size());
   EXPECT_TRUE(lossy == reference.samples) << "concealment differs from the replayed drops";
 
   const auto plain =
-      run_program(RAVELIN_PATH, {"--float", "--rate", "48000", input, dir.file("plain.raw")}, dir);
+      run_program(RAVELIN_PATH, {"--float", "--rate", "48000", input, dir.file("plain.raw")});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_FALSE(floats_of(dir.file("plain.raw")) == lossy);
 }
@@ -561,10 +560,9 @@ TEST_P(NoLossRun, RegistersNoCallbackAndChangesNothing) {
   EXPECT_TRUE(read_bytes(dir.file("loss.wav")) == read_bytes(dir.file("plain.wav")));
 
   // Fresh processes, dithered 16-bit output as the window asks for it.
-  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
-  const auto run =
-      run_program(RAVELIN_PATH,
-                  {"--packet-loss", GetParam(), "--rate", "16000", input, dir.file("q.wav")}, dir);
+  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")});
+  const auto run = run_program(
+      RAVELIN_PATH, {"--packet-loss", GetParam(), "--rate", "16000", input, dir.file("q.wav")});
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, plain.err);
@@ -614,10 +612,9 @@ TEST_P(SaveRangeRun, LogsEveryPacketWithoutDrawingOrChangingTheOutput) {
   EXPECT_TRUE(read_bytes(dir.file("logged.wav")) == read_bytes(dir.file("plain.wav")));
 
   // Fresh processes, dithered 16-bit output as the window asks for it.
-  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
-  const auto run = run_program(
-      RAVELIN_PATH,
-      {"--save-range", dir.file("r.txt"), "--rate", "16000", input, dir.file("q.wav")}, dir);
+  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")});
+  const auto run = run_program(RAVELIN_PATH, {"--save-range", dir.file("r.txt"), "--rate", "16000",
+                                              input, dir.file("q.wav")});
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(read_bytes(dir.file("q.wav")) == read_bytes(dir.file("p.wav")));
@@ -662,9 +659,8 @@ TEST_P(UnopenableRangeFile, ThreeMessagesAndStatusOne) {
   std::filesystem::create_directory(dir.file("a folder"));
   const std::string range_path = dir.file(c.relative_path);
 
-  const auto run = run_program(
-      RAVELIN_PATH, {"--save-range", range_path, "--packet-loss", "10", input, dir.file("out.wav")},
-      dir);
+  const auto run = run_program(RAVELIN_PATH, {"--save-range", range_path, "--packet-loss", "10",
+                                              input, dir.file("out.wav")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, range_path + ": " + c.reason + "\nCould not open save-range file: " +
                          range_path + "\nMust provide a writable file name.\n");

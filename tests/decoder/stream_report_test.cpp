@@ -11,6 +11,7 @@
 
 #include "opus_fixtures.h"
 #include "process_runner.h"
+#include "progress_expectations.h"
 #include "shared_state.h"
 
 namespace {
@@ -386,18 +387,7 @@ TEST_F(ProgressLineTest, TenAndAHalfSecondsInTwentyMillisecondBlocks) {
   DecodeRun run;
   StderrCapture capture;
   for (int block = 0; block < 525; ++block) feed(run, 0, 960);
-  EXPECT_EQ(capture.finish(),
-            "\r[|] 00:00:00 00:00:10"
-            "\r[|] 00:00:01 00:00:10"
-            "\r[/] 00:00:02 00:00:10"
-            "\r[-] 00:00:03 00:00:10"
-            "\r[\\] 00:00:04 00:00:10"
-            "\r[|] 00:00:05 00:00:10"
-            "\r[/] 00:00:06 00:00:10"
-            "\r[-] 00:00:07 00:00:10"
-            "\r[\\] 00:00:08 00:00:10"
-            "\r[|] 00:00:09 00:00:10"
-            "\r[/] 00:00:10 00:00:10");
+  EXPECT_EQ(capture.finish(), progress_expectations::kTenAndAHalfSeconds);
   EXPECT_EQ(run.spinner_count, 10);
   EXPECT_DOUBLE_EQ(run.last_progress_seconds, 10.0);
 }

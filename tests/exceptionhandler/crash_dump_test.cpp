@@ -3,9 +3,7 @@
 // the child's end for the signal, and lldb reads the dump back.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "minidump_format.h"
+#include "process_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -41,84 +40,62 @@ std::string expected_version_tag() {
   return tag;
 }
 
-struct ChildEnd {
-  bool signalled = false;
-  int signal_number = 0;
-  int exit_status = -1;
-};
-
+// A fresh folder holding a copy of the crash program, so that its dumps land there.
 class CrashFolder {
  public:
-  CrashFolder() {
-    std::string pattern = ::testing::TempDir() + "crash_dump_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_folder = pattern;
-    m_program = m_folder / "crash_program";
+  CrashFolder() : m_program(m_folder.path() / "crash_program") {
     fs::copy_file(CRASH_PROGRAM_PATH, m_program);
   }
   ~CrashFolder() {
+    // A folder made read-only for a run must be writable again to be removed.
     std::error_code ignored;
-    fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(m_folder, ignored);
+    fs::permissions(m_folder.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
 
-  const fs::path& folder() const { return m_folder; }
+  const fs::path& folder() const { return m_folder.path(); }
   const fs::path& program() const { return m_program; }
 
-  // Runs the program with mode and waits for its end. With unwritable set, the folder is made
-  // read-only for the child (a root child drops to an unprivileged user, since root writes
-  // anywhere).
-  ChildEnd run(const std::string& mode, bool unwritable = false) {
+  // Runs the program with mode, from another working folder, and waits for its end. With
+  // unwritable set, the folder is made read-only for the child (a root child runs as an
+  // unprivileged user, since root writes anywhere).
+  test_support::RunResult run(const std::string& mode, bool unwritable = false) {
     if (unwritable)
-      fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec |
-                                    fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-    const pid_t child = fork();
-    if (child == 0) {
-      // No core files: the folder must hold only what the crash filter writes.
-      rlimit no_core{0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      if (freopen("/dev/null", "w", stdout) == nullptr ||
-          freopen("/dev/null", "w", stderr) == nullptr)
-        _exit(120);
-      if (chdir("/") != 0) _exit(121);
-      if (unwritable && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(122);
-      execl(m_program.c_str(), m_program.c_str(), mode.c_str(), static_cast<char*>(nullptr));
-      _exit(123);
+      fs::permissions(m_folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    test_support::RunOptions options;
+    options.working_directory = "/";
+    if (unwritable && geteuid() == 0) {
+      return test_support::run_program(
+          "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", m_program.string(), mode},
+          options);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ChildEnd end;
-    end.signalled = WIFSIGNALED(status);
-    end.signal_number = end.signalled ? WTERMSIG(status) : 0;
-    end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return end;
+    return test_support::run_program(m_program.string(), {mode}, options);
   }
 
   std::vector<fs::path> dumps() const {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(m_folder)) {
+    for (const auto& entry : fs::directory_iterator(folder())) {
       if (entry.path() != m_program) found.push_back(entry.path());
     }
     return found;
   }
 
  private:
-  fs::path m_folder;
+  test_support::TempDir m_folder;
   fs::path m_program;
 };
 
-std::string run_lldb(const fs::path& program, const fs::path& dump, const std::string& commands) {
-  const std::string command =
-      "lldb --batch '" + program.string() + "' -c '" + dump.string() + "' " + commands + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
+// What lldb prints, standard output then standard error.
+std::string run_lldb(const fs::path& program, const fs::path& dump,
+                     const std::vector<std::string>& commands) {
+  std::vector<std::string> arguments = {"--batch", program.string(), "-c", dump.string()};
+  for (const std::string& command : commands) {
+    arguments.push_back("-o");
+    arguments.push_back(command);
+  }
+  const test_support::RunResult result = test_support::run_program("lldb", arguments);
+  return result.out + result.err;
 }
 
 // The parts of a dump the tests look at, read straight from the file.
@@ -173,11 +150,11 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads) {
   CrashFolder folder;
   // The same clock the filter stamps the dump with: time() can lag it by a tick.
   const time_t before = realtime_seconds();
-  const ChildEnd end = folder.run(row.mode);
+  const test_support::RunResult end = folder.run(row.mode);
   const time_t after = realtime_seconds();
 
-  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
-  EXPECT_EQ(end.signal_number, row.signal_number) << strsignal(end.signal_number);
+  ASSERT_NE(end.signal, 0) << "exit status " << end.status;
+  EXPECT_EQ(end.signal, row.signal_number) << strsignal(end.signal);
 
   const std::vector<fs::path> dumps = folder.dumps();
   ASSERT_EQ(dumps.size(), 1u);
@@ -200,7 +177,7 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads) {
   ASSERT_TRUE(Dump(dumps[0]).header(&header));
   EXPECT_EQ(header.TimeDateStamp, static_cast<uint32_t>(named)) << "name and header disagree";
 
-  const std::string backtrace = run_lldb(folder.program(), dumps[0], "-o bt -o 'thread list'");
+  const std::string backtrace = run_lldb(folder.program(), dumps[0], {"bt", "thread list"});
   EXPECT_NE(
       backtrace.find("stop reason = signal SIG" + std::string(sigabbrev_np(row.signal_number))),
       std::string::npos)
@@ -293,15 +270,14 @@ TEST(CrashDumpContent, HasTheStreamsDebuggersNeedOnceEach) {
   EXPECT_TRUE(faulting_thread_listed);
 
   // The program itself is a module with its build id.
-  const std::string modules = run_lldb(folder.program(), dumps[0], "-o 'image list'");
+  const std::string modules = run_lldb(folder.program(), dumps[0], {"image list"});
   EXPECT_NE(modules.find(folder.program().string()), std::string::npos) << modules;
   EXPECT_NE(modules.find("libc.so.6"), std::string::npos) << modules;
 }
 
 TEST(CrashDumpContent, ErrorRecordPointsAtWhereItWasRaised) {
   CrashFolder folder;
-  const ChildEnd end = folder.run("bad-copy");
-  EXPECT_EQ(end.signal_number, SIGABRT);
+  EXPECT_EQ(folder.run("bad-copy").signal, SIGABRT);
   const std::vector<fs::path> dumps = folder.dumps();
   ASSERT_EQ(dumps.size(), 1u);
   const Dump dump(dumps[0]);
@@ -324,7 +300,7 @@ TEST(CrashDumpContent, ErrorRecordPointsAtWhereItWasRaised) {
   snprintf(address, sizeof address, "0x%llx",
            static_cast<unsigned long long>(exception.ExceptionRecord.ExceptionAddress));
   const std::string lookup =
-      run_lldb(folder.program(), dumps[0], std::string("-o 'image lookup -a ") + address + "'");
+      run_lldb(folder.program(), dumps[0], {std::string("image lookup -a ") + address});
   EXPECT_NE(lookup.find("OnInvalidParameter"), std::string::npos) << lookup;
 }
 
@@ -346,9 +322,9 @@ class NoDumpTest : public ::testing::TestWithParam<NoDumpRow> {};
 TEST_P(NoDumpTest, EndsTheSameWayWithoutADump) {
   const NoDumpRow& row = GetParam();
   CrashFolder folder;
-  const ChildEnd end = folder.run(row.mode, row.unwritable);
-  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
-  EXPECT_EQ(end.signal_number, row.signal_number);
+  const test_support::RunResult end = folder.run(row.mode, row.unwritable);
+  ASSERT_NE(end.signal, 0) << "exit status " << end.status << ": " << end.err;
+  EXPECT_EQ(end.signal, row.signal_number);
   EXPECT_TRUE(folder.dumps().empty());
 }
 
@@ -373,7 +349,7 @@ TEST(CrashDumpFile, ReplacesAFileOfTheSameName) {
     stale.push_back(folder.folder() / (name + expected_version_tag() + ".dmp"));
     std::ofstream(stale.back()) << "an older file, much longer than a minidump header ...";
   }
-  ASSERT_EQ(folder.run("null-write").signal_number, SIGSEGV);
+  ASSERT_EQ(folder.run("null-write").signal, SIGSEGV);
 
   int replaced = 0;
   for (const fs::path& path : stale) {
@@ -388,13 +364,20 @@ TEST(CrashDumpFile, ReplacesAFileOfTheSameName) {
 
 TEST(CrashProgram, CarriesTheProjectVersionTag) {
   CrashFolder folder;
-  const std::string command = folder.program().string() + " version-tag";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[64] = {};
-  ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(std::string(line), expected_version_tag() + "\n");
+  const test_support::RunResult result = folder.run("version-tag");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected_version_tag() + "\n");
+}
+
+// The writer's snapshot signal is reserved from installation: one that arrives outside a dump,
+// on the main thread or another, neither ends the program nor leaves a dump.
+TEST(CrashProgram, IgnoresAStraySnapshotSignal) {
+  CrashFolder folder;
+  const test_support::RunResult result = folder.run("stray-snapshot-signal");
+  EXPECT_EQ(result.signal, 0) << strsignal(result.signal);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "still running\n");
+  EXPECT_TRUE(folder.dumps().empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "file_version_info.h"
 #include "proc_line_reader.h"
 #include "sehexceptionhandler.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -349,8 +350,9 @@ TEST(CheckedRoutines, CopyAndFormatWhatFits) {
 // ---- /proc line reader -----------------------------------------------------------------------
 
 TEST(ProcLineReader, ReadsLinesAndCutsOverlongOnes) {
-  char path[] = "/tmp/proc_line_readerXXXXXX";
-  const int fd = mkstemp(path);
+  const test_support::TempDir folder;
+  const std::string path = folder.file("lines");
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   const std::string overlong(10000, 'x');
   const std::string content = "first\n\n" + overlong + "\nafter\nno newline";
@@ -365,7 +367,6 @@ TEST(ProcLineReader, ReadsLinesAndCutsOverlongOnes) {
     lines.emplace_back(line, length);
   }
   close(fd);
-  unlink(path);
 
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "first");
