@@ -16,6 +16,7 @@
 #include <ostream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,12 @@ std::string run_lldb(const fs::path& program, const fs::path& dump,
   return result.out + result.err;
 }
 
+std::string hex(uint64_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
 // The parts of a dump the tests look at, read straight from the file.
 class Dump {
  public:
@@ -114,6 +121,26 @@ class Dump {
   }
 
   bool header(minidump::Header* header) const { return read(0, header); }
+
+  // The name of the mapping that holds `address`, from the dump's copy of /proc/self/maps; empty
+  // when none does or the mapping is anonymous.
+  std::string mapping_of(uint64_t address,
+                         const std::map<uint32_t, minidump::LocationDescriptor>& streams) const {
+    const auto maps = streams.find(minidump::kLinuxMapsStream);
+    if (maps == streams.end() ||
+        uint64_t{maps->second.Rva} + maps->second.DataSize > m_bytes.size())
+      return "";
+    std::istringstream lines(std::string(m_bytes.data() + maps->second.Rva, maps->second.DataSize));
+    std::string line;
+    while (std::getline(lines, line)) {
+      unsigned long long start = 0, end = 0;
+      int name_at = 0;
+      if (sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &name_at) < 2)
+        continue;
+      if (address >= start && address < end) return line.substr(static_cast<size_t>(name_at));
+    }
+    return "";
+  }
 
   // Every stream type with its location; false if a type appears twice.
   bool streams(std::map<uint32_t, minidump::LocationDescriptor>* streams) const {
@@ -292,16 +319,26 @@ TEST(CrashDumpContent, ErrorRecordPointsAtWhereItWasRaised) {
   ASSERT_EQ(exception.ExceptionRecord.NumberParameters, 4u);
   EXPECT_EQ(exception.ExceptionRecord.ExceptionAddress,
             exception.ExceptionRecord.ExceptionInformation[0]);
-  EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[1], 0u);  // the error text
   EXPECT_EQ(exception.ExceptionRecord.ExceptionInformation[2], 0u);  // the reserved value
-  EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[3], 0u);  // the record
 
-  char address[32];
-  snprintf(address, sizeof address, "0x%llx",
-           static_cast<unsigned long long>(exception.ExceptionRecord.ExceptionAddress));
+  // The address is in the code that raised the record, the text is the program's own error text
+  // buffer, and the record lives on the heap.
   const std::string lookup =
-      run_lldb(folder.program(), dumps[0], {std::string("image lookup -a ") + address});
+      run_lldb(folder.program(), dumps[0],
+               {"image lookup -a " + hex(exception.ExceptionRecord.ExceptionAddress),
+                "image lookup -s g_errorText", "image list " + folder.program().string()});
   EXPECT_NE(lookup.find("OnInvalidParameter"), std::string::npos) << lookup;
+  std::smatch text_offset, program_base;
+  ASSERT_TRUE(std::regex_search(lookup, text_offset,
+                                std::regex("crash_program\\[(0x[0-9a-f]+)\\].*\\n.*`g_errorText")))
+      << lookup;
+  ASSERT_TRUE(std::regex_search(lookup, program_base,
+                                std::regex("(0x[0-9a-f]+) " + folder.program().string())))
+      << lookup;
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionInformation[1],
+            std::stoull(program_base[1], nullptr, 16) + std::stoull(text_offset[1], nullptr, 16))
+      << lookup;
+  EXPECT_EQ(dump.mapping_of(exception.ExceptionRecord.ExceptionInformation[3], streams), "[heap]");
 }
 
 // ---- no dump, same end -----------------------------------------------------------------------
