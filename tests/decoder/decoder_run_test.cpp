@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -558,6 +559,10 @@ struct DamageCase {
   const char* message;  // in standard error
   bool goes_on;         // decoding goes past the fault to the end
 };
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DamageRun : public ::testing::TestWithParam<DamageCase> {};
 
