@@ -6,7 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/bin"
-work="${1:-${TMPDIR:-/tmp}/veltrane-bench}"
+# The generated inputs are kept between runs, in the build folder rather than a shared one.
+work="${1:-$root/build/bench-work}"
 runs="${RUNS:-3}"
 callgrind_seconds="${CALLGRIND_SECONDS:-60}"
 notes="${NOTES:-200}"

@@ -350,6 +350,8 @@ void fill_context(const gregset_t& registers, const _libc_fpstate* floating_poin
 // Runs on each other thread when the writer asks for its registers: hands them over and keeps the
 // thread still until the dump is written.
 void snapshot_handler(int, siginfo_t*, void* raw_context) {
+  // Outside a dump the signal means nothing: reserved at installation, it is ignored then.
+  if (!g_snapshotsWanted.load(std::memory_order_acquire)) return;
   const pid_t self = current_thread_id();
   const auto* context = static_cast<const ucontext_t*>(raw_context);
   for (ThreadSnapshot& slot : g_snapshots) {
@@ -381,11 +383,6 @@ void collect_other_threads(pid_t faulting_thread) {
   const int directory = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return;
 
-  struct sigaction action {};
-  action.sa_sigaction = snapshot_handler;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigfillset(&action.sa_mask);
-  sigaction(g_snapshotSignal, &action, nullptr);
   g_snapshotsWanted.store(1, std::memory_order_release);
 
   size_t asked = 0;
@@ -739,7 +736,18 @@ void prepare_minidump_writer() {
     }
     g_systemDescription[used] = '\0';
   }
+  // The snapshot signal's handler goes in now rather than at crash time, so the signal is the
+  // writer's for the whole life of the process and a dump never changes a disposition.
   g_snapshotSignal = SIGRTMIN + 4;
+  struct sigaction action {};
+  action.sa_sigaction = snapshot_handler;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigfillset(&action.sa_mask);
+  sigaction(g_snapshotSignal, &action, nullptr);
+}
+
+int minidump_snapshot_signal() {
+  return g_snapshotSignal;
 }
 
 bool write_minidump(int fd, const CrashReport& report) {

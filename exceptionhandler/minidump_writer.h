@@ -30,8 +30,14 @@ struct CrashReport {
 };
 
 // Normal context, once, at installation: gathers what a crash cannot safely ask for (system
-// description, processor count) into fixed storage.
+// description, processor count) into fixed storage, and reserves the snapshot signal.
 void prepare_minidump_writer();
+
+// The real-time signal (SIGRTMIN + 4) the writer sends to every other thread during a dump to
+// take its registers. prepare_minidump_writer installs its handler, so from installation on the
+// signal belongs to the writer: the program must not use it, block it in threads that should
+// appear in dumps, or change its handler. Outside a dump the handler ignores it.
+int minidump_snapshot_signal();
 
 // Crash context (inside a signal handler, on one thread at a time). Writes a dump of this process
 // to fd: system information, the exception, the faulting thread's registers and stack, the other

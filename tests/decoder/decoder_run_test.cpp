@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,15 +41,15 @@ fixtures::LinkSpec link_of(int channels, int64_t frames, uint32_t input_rate = 4
   return link;
 }
 
-test_support::RunResult ravelin(const std::vector<std::string>& args, const TempDir& dir,
+test_support::RunResult ravelin(const std::vector<std::string>& args,
                                 const std::optional<std::string>& stdin_path = std::nullopt) {
-  return run_program(RAVELIN_PATH, args, dir, stdin_path);
+  return run_program(RAVELIN_PATH, args, {.stdin_path = stdin_path});
 }
 
 // Standard input from a pipe: the stream cannot seek, so links are only met as they come.
-test_support::RunResult ravelin_piped(const std::vector<std::string>& args, const TempDir& dir,
+test_support::RunResult ravelin_piped(const std::vector<std::string>& args,
                                       const std::string& input) {
-  return run_program(RAVELIN_PATH, args, dir, input, {}, true);
+  return run_program(RAVELIN_PATH, args, {.stdin_path = input, .stdin_as_pipe = true});
 }
 
 int decode_in_process(std::vector<std::string> args) {
@@ -84,7 +85,7 @@ TEST_P(Decisions, RateChannelsAndOutputKind) {
   const std::string out = dir.file(c.output_name);
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(a == "IN" ? in : a == "OUT" ? out : a);
-  const auto result = ravelin(args, dir);
+  const auto result = ravelin(args);
   ASSERT_EQ(result.status, c.status) << result.err;
   if (c.warning != nullptr) {
     EXPECT_NE(result.err.find(c.warning), std::string::npos) << result.err;
@@ -341,25 +342,23 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Options, HelpAndVersionStopScanningAndSucceed) {
-  TempDir dir;
-  auto help = ravelin({"--rate", "16000", "-h", "--bogus"}, dir);
+  auto help = ravelin({"--rate", "16000", "-h", "--bogus"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: ravelin [options] input [output]\n\n", 0), 0u);
   EXPECT_NE(help.out.find(" --packet-loss n       Simulate n % random packet loss\n"),
             std::string::npos);
   EXPECT_TRUE(help.err.empty());
   for (const char* flag : {"-V", "--version", "--version-short", "--help"}) {
-    auto result = ravelin({flag, "--bogus"}, dir);
+    auto result = ravelin({flag, "--bogus"});
     EXPECT_EQ(result.status, 0) << flag;
   }
-  auto version = ravelin({"-V"}, dir);
+  auto version = ravelin({"-V"});
   EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
   EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
 }
 
 TEST(Options, ScannerErrorPrintsUsageOnStandardOutput) {
-  TempDir dir;
-  auto result = ravelin({"--nope", "x.opus"}, dir);
+  auto result = ravelin({"--nope", "x.opus"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("unrecognized option '--nope'"), std::string::npos);
   EXPECT_EQ(result.out.rfind("Usage: ravelin", 0), 0u);
@@ -399,7 +398,7 @@ TEST_P(ExactLength, EachLinkComesOutAtItsOwnLength) {
   for (int64_t frames : c.link_frames) links.push_back(link_of(2, frames));
   fixtures::write_opus_file(dir.file("in.opus"), links);
   const auto result = ravelin(
-      {"--quiet", "--rate", std::to_string(c.rate), dir.file("in.opus"), dir.file("out.wav")}, dir);
+      {"--quiet", "--rate", std::to_string(c.rate), dir.file("in.opus"), dir.file("out.wav")});
   ASSERT_EQ(result.status, 0) << result.err;
   const WavInfo info = parse_wav(read_bytes(dir.file("out.wav")));
   EXPECT_TRUE(info.sizes_match_file());
@@ -425,8 +424,7 @@ TEST(ExactLength, DecodedFramesAtFortyEightKilohertzAreTheDecodersOwn) {
   link.signal.amplitude = 0.3;
   fixtures::write_opus_file(dir.file("in.opus"), link);
   ASSERT_EQ(
-      ravelin({"--quiet", "--float", "--rate", "48000", dir.file("in.opus"), dir.file("o.raw")},
-              dir)
+      ravelin({"--quiet", "--float", "--rate", "48000", dir.file("in.opus"), dir.file("o.raw")})
           .status,
       0);
   OggOpusFile* of = op_open_file(dir.file("in.opus").c_str(), nullptr);
@@ -446,7 +444,7 @@ TEST(ExactLength, DecodedFramesAtFortyEightKilohertzAreTheDecodersOwn) {
 
 TEST(Failures, MissingInput) {
   TempDir dir;
-  const auto result = ravelin({dir.file("missing.opus"), dir.file("o.wav")}, dir);
+  const auto result = ravelin({dir.file("missing.opus"), dir.file("o.wav")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Failed to open '" + dir.file("missing.opus") + "'.\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("o.wav")));
@@ -456,7 +454,7 @@ TEST(Failures, OutputThatCannotBeCreated) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(1, 4800));
   const std::string out = dir.file("no/such/folder/o.wav");
-  const auto result = ravelin({dir.file("in.opus"), out}, dir);
+  const auto result = ravelin({dir.file("in.opus"), out});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, out + ": No such file or directory\n");
 }
@@ -464,7 +462,7 @@ TEST(Failures, OutputThatCannotBeCreated) {
 TEST(Failures, HeaderOnAFullDevice) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(1, 4800));
-  const auto result = ravelin({"--force-wav", dir.file("in.opus"), "/dev/full"}, dir);
+  const auto result = ravelin({"--force-wav", dir.file("in.opus"), "/dev/full"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Error writing WAV header.\n");
 }
@@ -472,7 +470,7 @@ TEST(Failures, HeaderOnAFullDevice) {
 TEST(Failures, SamplesOnAFullDeviceAreNoSuccess) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(1, 48000));
-  const auto result = ravelin({"--quiet", dir.file("in.opus"), "/dev/full"}, dir);
+  const auto result = ravelin({"--quiet", dir.file("in.opus"), "/dev/full"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("Error writing to the output file."), std::string::npos);
 }
@@ -484,13 +482,13 @@ TEST(Failures, OutputOverTheInputIsRefused) {
   const std::vector<unsigned char> before = read_bytes(in);
   std::filesystem::create_hard_link(in, dir.file("link.wav"));
   for (const std::string& out : {in, dir.file("link.wav"), dir.file("./in.opus")}) {
-    const auto result = ravelin({in, out}, dir);
+    const auto result = ravelin({in, out});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Refusing to overwrite the input file '" + out + "'.\n");
   }
   EXPECT_EQ(read_bytes(in), before);
   // Through standard input as well.
-  const auto piped = ravelin({"-", in}, dir, in);
+  const auto piped = ravelin({"-", in}, in);
   EXPECT_EQ(piped.status, 1);
   EXPECT_EQ(read_bytes(in), before);
 }
@@ -499,7 +497,7 @@ TEST(Failures, ChannelCountChangeOnANonSeekableChainStopsWithAValidFile) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), {link_of(2, 48000 + 300), link_of(1, 48000)});
   const auto result =
-      ravelin_piped({"--rate", "16000", "-", dir.file("o.wav")}, dir, dir.file("in.opus"));
+      ravelin_piped({"--rate", "16000", "-", dir.file("o.wav")}, dir.file("in.opus"));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("Error: channel count changed in a chained stream: aborting.\n"),
             std::string::npos);
@@ -512,7 +510,7 @@ TEST(Failures, ChannelCountChangeOnANonSeekableChainStopsWithAValidFile) {
 TEST(Chains, SeekableChainWithMixedChannelsIsForcedToStereo) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), {link_of(1, 9600), link_of(2, 9600)});
-  const auto result = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")}, dir);
+  const auto result = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(
       result.err.find(
@@ -528,7 +526,7 @@ TEST(Chains, MixedInputRates) {
   fixtures::write_opus_file(dir.file("in.opus"),
                             {link_of(1, 9600, 16000), link_of(1, 9600, 44100)});
   // Seekable, no rate: set-up forces 48 kHz and the loop stays silent.
-  auto seekable = ravelin({dir.file("in.opus"), dir.file("a.wav")}, dir);
+  auto seekable = ravelin({dir.file("in.opus"), dir.file("a.wav")});
   EXPECT_EQ(seekable.status, 0);
   EXPECT_NE(
       seekable.err.find(
@@ -537,10 +535,10 @@ TEST(Chains, MixedInputRates) {
   EXPECT_EQ(seekable.err.find("resampling remaining links"), std::string::npos);
   EXPECT_EQ(parse_wav(read_bytes(dir.file("a.wav"))).rate, 48000u);
   // An explicit rate: no warning at all.
-  auto forced = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("b.wav")}, dir);
+  auto forced = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("b.wav")});
   EXPECT_EQ(forced.err.find("Warning"), std::string::npos);
   // Standard input cannot look ahead: the second link warns once and keeps the first's rate.
-  auto piped = ravelin_piped({"-", dir.file("c.wav")}, dir, dir.file("in.opus"));
+  auto piped = ravelin_piped({"-", dir.file("c.wav")}, dir.file("in.opus"));
   EXPECT_EQ(piped.status, 0);
   const std::string warning =
       "Warning: input sampling rate changed in a chained stream: resampling remaining links to "
@@ -553,45 +551,59 @@ TEST(Chains, MixedInputRates) {
   EXPECT_EQ(info.frames_in_file(), 6400u);
 }
 
-TEST(Damage, HoleWarnsAndDecodingGoesOn) {
-  TempDir dir;
-  fixtures::LinkSpec link = link_of(1, 48000 * 3);
-  link.damage = fixtures::Damage::missing_page;
-  fixtures::write_opus_file(dir.file("in.opus"), link);
-  const auto result = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")}, dir);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.err.find("Warning: Hole in data.\n"), std::string::npos);
-  EXPECT_NE(result.err.find("Decoding complete."), std::string::npos);
-  const WavInfo info = parse_wav(read_bytes(dir.file("o.wav")));
-  EXPECT_TRUE(info.sizes_match_file());
-  EXPECT_GT(info.frames_in_file(), 16000u);
-  EXPECT_LT(info.frames_in_file(), 48000u);
+// Three seconds with one fault in the middle: what is said, how the run ends, and what is kept.
+struct DamageCase {
+  const char* name;
+  fixtures::Damage damage;
+  int status;
+  const char* message;  // in standard error
+  bool goes_on;         // decoding goes past the fault to the end
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(Damage, CorruptPacketIsADecodingError) {
+class DamageRun : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamageRun, ReportsAndLeavesAValidFile) {
+  const DamageCase& c = GetParam();
   TempDir dir;
   fixtures::LinkSpec link = link_of(1, 48000 * 3);
-  link.damage = fixtures::Damage::corrupt_packet;
+  link.damage = c.damage;
   fixtures::write_opus_file(dir.file("in.opus"), link);
-  const auto result = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")}, dir);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("Decoding error.\n"), std::string::npos);
-  EXPECT_TRUE(parse_wav(read_bytes(dir.file("o.wav"))).sizes_match_file());
+  const auto result = ravelin({"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")});
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Decoding complete.") != std::string::npos, c.goes_on) << result.err;
+  const WavInfo info = parse_wav(read_bytes(dir.file("o.wav")));
+  EXPECT_TRUE(info.sizes_match_file());
+  if (c.goes_on) {
+    // Past the hole, but not all of it.
+    EXPECT_GT(info.frames_in_file(), 16000u);
+    EXPECT_LT(info.frames_in_file(), 48000u);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DamageRun,
+    ::testing::Values(DamageCase{"HoleWarnsAndDecodingGoesOn", fixtures::Damage::missing_page, 0,
+                                 "Warning: Hole in data.\n", true},
+                      DamageCase{"CorruptPacketIsADecodingError", fixtures::Damage::corrupt_packet,
+                                 1, "Decoding error.\n", false}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 // ---- Streams and shared values ----------------------------------------------------------------
 
 TEST(Streams, StandardInputAndStandardOutput) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(2, 48000));
-  const auto raw =
-      ravelin_piped({"--quiet", "--rate", "16000", "-", "-"}, dir, dir.file("in.opus"));
+  const auto raw = ravelin_piped({"--quiet", "--rate", "16000", "-", "-"}, dir.file("in.opus"));
   EXPECT_EQ(raw.status, 0);
   EXPECT_EQ(raw.out.size(), 16000u * 2 * 2);
   EXPECT_TRUE(raw.err.empty());
   // With --force-wav to a file that is standard output, the sizes are patched.
-  const auto wav =
-      ravelin({"--quiet", "--force-wav", "--rate", "16000", dir.file("in.opus"), "-"}, dir);
+  const auto wav = ravelin({"--quiet", "--force-wav", "--rate", "16000", dir.file("in.opus"), "-"});
   EXPECT_EQ(wav.status, 0);
   const WavInfo info = parse_wav(std::vector<unsigned char>(wav.out.begin(), wav.out.end()));
   EXPECT_TRUE(info.sizes_match_file());
@@ -600,15 +612,15 @@ TEST(Streams, StandardInputAndStandardOutput) {
 TEST(Streams, WavToAPipeKeepsPlaceholdersAndWarns) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(1, 4800));
-  const std::string command = std::string(RAVELIN_PATH) + " --quiet --force-wav --rate 16000 " +
-                              dir.file("in.opus") + " - 2>" + dir.file("err") + " | cat > " +
-                              dir.file("o.wav");
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const WavInfo info = parse_wav(read_bytes(dir.file("o.wav")));
+  const auto result = run_program(
+      RAVELIN_PATH, {"--quiet", "--force-wav", "--rate", "16000", dir.file("in.opus"), "-"},
+      {.stdout_as_pipe = true});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const WavInfo info = parse_wav(std::vector<unsigned char>(result.out.begin(), result.out.end()));
   EXPECT_EQ(info.riff_size, 0x7FFFFFFFu);
   EXPECT_EQ(info.data_size, 0x7FFFFFFFu);
   EXPECT_EQ(info.frames_in_file(), 1600u);
-  EXPECT_EQ(test_support::read_text(dir.file("err")),
+  EXPECT_EQ(result.err,
             "Warning: Cannot update audio size in output file; size will be incorrect.\n");
 }
 
@@ -680,11 +692,9 @@ double rms(const std::vector<int16_t>& s) {
 TEST(Gain, ManualGainScalesTheOutput) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), link_of(1, 48000));
-  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("a.wav")}, dir).status,
-            0);
+  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("a.wav")}).status, 0);
   ASSERT_EQ(
-      ravelin({"--quiet", "--no-dither", "--gain", "-6", dir.file("in.opus"), dir.file("b.wav")},
-              dir)
+      ravelin({"--quiet", "--no-dither", "--gain", "-6", dir.file("in.opus"), dir.file("b.wav")})
           .status,
       0);
   const auto a = read_bytes(dir.file("a.wav"));
@@ -700,10 +710,8 @@ TEST(ChannelOrder, SixChannelsAreReorderedForWavOnly) {
   fixtures::LinkSpec link = link_of(6, 4800);
   link.signal.amplitude = 0.2;
   fixtures::write_opus_file(dir.file("in.opus"), link);
-  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.wav")}, dir).status,
-            0);
-  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.raw")}, dir).status,
-            0);
+  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.wav")}).status, 0);
+  ASSERT_EQ(ravelin({"--quiet", "--no-dither", dir.file("in.opus"), dir.file("o.raw")}).status, 0);
   const auto wav_bytes = read_bytes(dir.file("o.wav"));
   const WavInfo info = parse_wav(wav_bytes);
   EXPECT_EQ(info.format_size, 40u);

@@ -42,12 +42,12 @@ fixtures::LinkSpec link_of(const Source& source) {
 }
 
 std::vector<unsigned char> convert(const std::string& program, const std::string& input,
-                                   const std::string& output, const TempDir& dir,
+                                   const std::string& output,
                                    std::vector<std::string> options = {}) {
   options.insert(options.begin(), {"--quiet", "--rate", "16000"});
   options.push_back(input);
   options.push_back(output);
-  const test_support::RunResult result = test_support::run_program(program, options, dir);
+  const test_support::RunResult result = test_support::run_program(program, options);
   EXPECT_EQ(result.status, 0) << result.err;
   return test_support::read_bytes(output);
 }
@@ -73,9 +73,8 @@ TEST_P(DitherRunTest, FreshProcessesWriteIdenticalFiles) {
   TempDir dir;
   const std::string input = dir.file("x.opus");
   fixtures::write_opus_file(input, link_of(GetParam()));
-  const std::vector<unsigned char> first = convert(RAVELIN_PATH, input, dir.file("first.wav"), dir);
-  const std::vector<unsigned char> second =
-      convert(RAVELIN_PATH, input, dir.file("second.wav"), dir);
+  const std::vector<unsigned char> first = convert(RAVELIN_PATH, input, dir.file("first.wav"));
+  const std::vector<unsigned char> second = convert(RAVELIN_PATH, input, dir.file("second.wav"));
   ASSERT_GT(samples_of(first).size(), 16000u);
   EXPECT_TRUE(first == second) << "two runs of the same conversion differ";
 }
@@ -88,9 +87,9 @@ TEST_P(DitherRunTest, OptimisedAndUnoptimisedBuildsWriteIdenticalFiles) {
   const std::string input = dir.file("x.opus");
   fixtures::write_opus_file(input, link_of(GetParam()));
   const std::vector<unsigned char> optimised =
-      convert(RAVELIN_PATH, input, dir.file("optimised.wav"), dir);
+      convert(RAVELIN_PATH, input, dir.file("optimised.wav"));
   const std::vector<unsigned char> unoptimised =
-      convert(RAVELIN_O0_PATH, input, dir.file("unoptimised.wav"), dir);
+      convert(RAVELIN_O0_PATH, input, dir.file("unoptimised.wav"));
   ASSERT_GT(samples_of(optimised).size(), 16000u);
   EXPECT_TRUE(optimised == unoptimised) << "the builds disagree";
 #endif
@@ -101,9 +100,9 @@ TEST_P(DitherRunTest, DitheredByDefaultAndRoundedWithNoDither) {
   const std::string input = dir.file("x.opus");
   fixtures::write_opus_file(input, link_of(GetParam()));
   const std::vector<int16_t> dithered =
-      samples_of(convert(RAVELIN_PATH, input, dir.file("dithered.wav"), dir));
+      samples_of(convert(RAVELIN_PATH, input, dir.file("dithered.wav")));
   const std::vector<int16_t> rounded =
-      samples_of(convert(RAVELIN_PATH, input, dir.file("rounded.wav"), dir, {"--no-dither"}));
+      samples_of(convert(RAVELIN_PATH, input, dir.file("rounded.wav"), {"--no-dither"}));
   ASSERT_EQ(dithered.size(), rounded.size());
   EXPECT_NE(dithered, rounded);
   // Gain 32765 instead of 32768 at half scale (1.5 steps), fed-back error and noise (3 steps).
@@ -130,7 +129,7 @@ TEST(DitherInProcessTest, SecondConversionContinuesTheNoiseSequence) {
   TempDir dir;
   const std::string input = dir.file("x.opus");
   fixtures::write_opus_file(input, link_of({"stereo", 2, fixtures::SignalKind::music, 96000}));
-  const std::vector<unsigned char> fresh = convert(RAVELIN_PATH, input, dir.file("fresh.wav"), dir);
+  const std::vector<unsigned char> fresh = convert(RAVELIN_PATH, input, dir.file("fresh.wav"));
 
   dither_noise_seed = 22222;  // as a new process starts
   ASSERT_EQ(run_in_process({"Veltrane", "--quiet", "--rate", "16000", input, dir.file("a.wav")}),

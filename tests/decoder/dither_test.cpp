@@ -638,7 +638,7 @@ TEST_P(DitherWholePathTest, SixteenKilohertzFileMatchesTheReferenceModel) {
 
   auto convert = [&](const std::string& output, std::vector<std::string> options) {
     options.insert(options.end(), {"--quiet", "--rate", "16000", input, output});
-    const test_support::RunResult result = test_support::run_program(RAVELIN_PATH, options, dir);
+    const test_support::RunResult result = test_support::run_program(RAVELIN_PATH, options);
     EXPECT_EQ(result.status, 0) << result.err;
     return test_support::read_bytes(output);
   };

@@ -50,19 +50,22 @@ class StandardFraming : public testing::TestWithParam<FramingCase> {};
 TEST_P(StandardFraming, AgreesWithLibopusAndExpectation) {
   const FramingCase& c = GetParam();
   const auto length = static_cast<int32_t>(c.bytes.size());
+  // An empty vector's data() may be null, which opus_packet_parse does not accept even for a
+  // length of 0: both parsers get a real address.
+  const unsigned char no_bytes = 0;
+  const unsigned char* data = c.bytes.empty() ? &no_bytes : c.bytes.data();
 
   int16_t sizes[48];
   int payload_offset = -7;
   int packet_offset = -7;
-  const int result =
-      parse_opus_packet(c.bytes.data(), length, 0, sizes, &payload_offset, &packet_offset);
+  const int result = parse_opus_packet(data, length, 0, sizes, &payload_offset, &packet_offset);
 
   unsigned char toc = 0;
   const unsigned char* frames[48] = {};
   opus_int16 reference_sizes[48];
   int reference_payload_offset = -7;
-  const int reference = opus_packet_parse(c.bytes.data(), length, &toc, frames, reference_sizes,
-                                          &reference_payload_offset);
+  const int reference =
+      opus_packet_parse(data, length, &toc, frames, reference_sizes, &reference_payload_offset);
 
   ASSERT_EQ(result, reference);
   ASSERT_EQ(result, c.result);
@@ -73,7 +76,7 @@ TEST_P(StandardFraming, AgreesWithLibopusAndExpectation) {
   }
   EXPECT_EQ(payload_offset, reference_payload_offset);
   EXPECT_EQ(payload_offset, c.payload_offset);
-  EXPECT_EQ(frames[0], c.bytes.data() + payload_offset);
+  EXPECT_EQ(frames[0], data + payload_offset);
   // Without self-delimiting the last frame and the padding run to the packet's end.
   EXPECT_EQ(packet_offset, length);
   for (int i = 0; i < result; i++) {

@@ -60,13 +60,14 @@ TEST_P(PlayedAudio, EqualsTheSameDecodeWrittenToARawFile) {
 
   std::vector<std::string> play_arguments = row.play_options;
   play_arguments.push_back(input);
-  const RunResult playing =
-      run_program(RAVELIN_PATH, play_arguments, folder, std::nullopt,
-                  {alsa_configuration("play_to_file.conf"), "VELTRANE_PLAYBACK_FILE=" + played});
+  const RunResult playing = run_program(
+      RAVELIN_PATH, play_arguments,
+      {.environment = test_support::environment_with(
+           {alsa_configuration("play_to_file.conf"), "VELTRANE_PLAYBACK_FILE=" + played})});
   std::vector<std::string> file_arguments = row.file_options;
   file_arguments.push_back(input);
   file_arguments.push_back(written);
-  const RunResult writing = run_program(RAVELIN_PATH, file_arguments, folder);
+  const RunResult writing = run_program(RAVELIN_PATH, file_arguments);
 
   ASSERT_EQ(playing.status, 0) << playing.err;
   ASSERT_EQ(writing.status, 0) << writing.err;
@@ -139,8 +140,9 @@ TEST(PlaybackWithoutDevice, SaysItCannotAccessTheDeviceAndFails) {
   const std::string input = folder.file("input.opus");
   fixtures::write_opus_file(input, link(2, 48000, SignalKind::sine));
 
-  const RunResult run = run_program(RAVELIN_PATH, {input}, folder, std::nullopt,
-                                    {alsa_configuration("no_device.conf")});
+  const RunResult run = run_program(
+      RAVELIN_PATH, {input},
+      {.environment = test_support::environment_with({alsa_configuration("no_device.conf")})});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Can't access WAVE OUT\n");
   EXPECT_EQ(run.out, "");

@@ -146,7 +146,7 @@ TEST_F(StoppedPlayback, DrainsClosesAndSucceeds) {
   // Every block handed over reached the device, and they are the start of the whole decode.
   const std::string whole = folder.file("whole.raw");
   const test_support::RunResult decode = test_support::run_program(
-      RAVELIN_PATH, {"--quiet", "--no-dither", "--rate", "48000", input, whole}, folder);
+      RAVELIN_PATH, {"--quiet", "--no-dither", "--rate", "48000", input, whole});
   ASSERT_EQ(decode.status, 0) << decode.err;
   const std::vector<unsigned char> played_bytes = test_support::read_bytes(played);
   const std::vector<unsigned char> whole_bytes = test_support::read_bytes(whole);

@@ -526,18 +526,56 @@ TEST(RangeDiagnosticsRun, FullLossKeepsOnlyPacketsWhoseDrawIs32767) {
   ASSERT_GE(reference.packets - reference.dropped, 1) << "some packet is kept";
   ASSERT_LE(reference.packets - reference.dropped, 2);
 
-  const auto run = run_program(
-      RAVELIN_PATH,
-      {"--packet-loss", "100", "--float", "--rate", "48000", input, dir.file("lossy.raw")}, dir);
+  const auto run = run_program(RAVELIN_PATH, {"--packet-loss", "100", "--float", "--rate", "48000",
+                                              input, dir.file("lossy.raw")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<float> lossy = floats_of(dir.file("lossy.raw"));
   ASSERT_EQ(lossy.size(), reference.samples.size());
   EXPECT_TRUE(lossy == reference.samples) << "concealment differs from the replayed drops";
 
   const auto plain =
-      run_program(RAVELIN_PATH, {"--float", "--rate", "48000", input, dir.file("plain.raw")}, dir);
+      run_program(RAVELIN_PATH, {"--float", "--rate", "48000", input, dir.file("plain float.wav")});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_FALSE(floats_of(dir.file("plain.raw")) == lossy);
+  EXPECT_FALSE(floats_of(dir.file("plain float.wav")) == lossy);
+}
+
+// The same decode with and without `options`: once in this process, where the runs write floats
+// (in one process the dither's noise runs on from file to file), and once in fresh processes,
+// where they write dithered 16-bit output as the window asks for it. Both pairs must write the
+// same bytes; the rest is for the caller to judge.
+struct WithAndWithout {
+  int callbacks_registered = 0;   // by the in-process run with the options
+  bool drew_random = false;       // that run called rand()
+  test_support::RunResult plain;  // the fresh process without the options
+  test_support::RunResult with;   // the fresh process with them
+};
+
+WithAndWithout decode_with_and_without(const TempDir& dir, const std::string& input,
+                                       const std::vector<std::string>& in_process_options,
+                                       const std::vector<std::string>& fresh_options) {
+  WithAndWithout result;
+  EXPECT_EQ(decode_in_process({"--float", "--rate", "16000", input, dir.file("plain float.wav")}),
+            0);
+  std::vector<std::string> arguments = in_process_options;
+  arguments.insert(arguments.end(),
+                   {"--float", "--rate", "16000", input, dir.file("with float.wav")});
+  std::srand(5);
+  const int next_draw = std::rand();
+  std::srand(5);
+  const int registrations = callback_registrations;
+  EXPECT_EQ(decode_in_process(arguments), 0);
+  result.callbacks_registered = callback_registrations - registrations;
+  result.drew_random = std::rand() != next_draw;
+  EXPECT_TRUE(read_bytes(dir.file("with float.wav")) == read_bytes(dir.file("plain float.wav")));
+
+  result.plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("plain.wav")});
+  arguments = fresh_options;
+  arguments.insert(arguments.end(), {"--rate", "16000", input, dir.file("with.wav")});
+  result.with = run_program(RAVELIN_PATH, arguments);
+  EXPECT_EQ(result.plain.status, 0) << result.plain.err;
+  EXPECT_EQ(result.with.status, 0) << result.with.err;
+  EXPECT_TRUE(read_bytes(dir.file("with.wav")) == read_bytes(dir.file("plain.wav")));
+  return result;
 }
 
 class NoLossRun : public testing::TestWithParam<const char*> {};
@@ -546,29 +584,11 @@ TEST_P(NoLossRun, RegistersNoCallbackAndChangesNothing) {
   TempDir dir;
   const std::string input = dir.file("in.opus");
   fixtures::write_opus_file(input, music_link(2));
-  // In one process the dither's noise runs on from file to file, so these runs write floats.
-  ASSERT_EQ(decode_in_process({"--float", "--rate", "16000", input, dir.file("plain.wav")}), 0);
-
-  std::srand(5);
-  const int next_draw = std::rand();
-  std::srand(5);
-  const int registrations = callback_registrations;
-  ASSERT_EQ(decode_in_process({"--packet-loss", GetParam(), "--float", "--rate", "16000", input,
-                               dir.file("loss.wav")}),
-            0);
-  EXPECT_EQ(callback_registrations, registrations);
-  EXPECT_EQ(std::rand(), next_draw);
-  EXPECT_TRUE(read_bytes(dir.file("loss.wav")) == read_bytes(dir.file("plain.wav")));
-
-  // Fresh processes, dithered 16-bit output as the window asks for it.
-  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
-  const auto run =
-      run_program(RAVELIN_PATH,
-                  {"--packet-loss", GetParam(), "--rate", "16000", input, dir.file("q.wav")}, dir);
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, plain.err);
-  EXPECT_TRUE(read_bytes(dir.file("q.wav")) == read_bytes(dir.file("p.wav")));
+  const std::vector<std::string> options = {"--packet-loss", GetParam()};
+  const WithAndWithout runs = decode_with_and_without(dir, input, options, options);
+  EXPECT_EQ(runs.callbacks_registered, 0);
+  EXPECT_FALSE(runs.drew_random);
+  EXPECT_EQ(runs.with.err, runs.plain.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(ZeroOrNegative, NoLossRun,
@@ -598,30 +618,13 @@ TEST_P(SaveRangeRun, LogsEveryPacketWithoutDrawingOrChangingTheOutput) {
   TempDir dir;
   const std::string input = dir.file("in.opus");
   fixtures::write_opus_file(input, music_link(c.channels));
-  // In one process the dither's noise runs on from file to file, so these runs write floats.
-  ASSERT_EQ(decode_in_process({"--float", "--rate", "16000", input, dir.file("plain.wav")}), 0);
-
-  std::srand(11);
-  const int next_draw = std::rand();
-  std::srand(11);
-  const int registrations = callback_registrations;
   const std::string range_path = dir.file("ranges.txt");
-  ASSERT_EQ(decode_in_process({"--save-range", range_path, "--float", "--rate", "16000", input,
-                               dir.file("logged.wav")}),
-            0);
-  EXPECT_EQ(callback_registrations, registrations + 1);
-  EXPECT_EQ(std::rand(), next_draw) << "--save-range alone never draws";
-  EXPECT_TRUE(read_bytes(dir.file("logged.wav")) == read_bytes(dir.file("plain.wav")));
-
-  // Fresh processes, dithered 16-bit output as the window asks for it.
-  const auto plain = run_program(RAVELIN_PATH, {"--rate", "16000", input, dir.file("p.wav")}, dir);
-  const auto run = run_program(
-      RAVELIN_PATH,
-      {"--save-range", dir.file("r.txt"), "--rate", "16000", input, dir.file("q.wav")}, dir);
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(read_bytes(dir.file("q.wav")) == read_bytes(dir.file("p.wav")));
-  EXPECT_EQ(test_support::read_text(dir.file("r.txt")), test_support::read_text(range_path));
+  const WithAndWithout runs = decode_with_and_without(
+      dir, input, {"--save-range", range_path}, {"--save-range", dir.file("fresh ranges.txt")});
+  EXPECT_EQ(runs.callbacks_registered, 1);
+  EXPECT_FALSE(runs.drew_random) << "--save-range alone never draws";
+  EXPECT_EQ(test_support::read_text(dir.file("fresh ranges.txt")),
+            test_support::read_text(range_path));
 
   const ReferenceDecode reference = decode_reference(input, nullptr);
   const std::string log = test_support::read_text(range_path);
@@ -662,9 +665,8 @@ TEST_P(UnopenableRangeFile, ThreeMessagesAndStatusOne) {
   std::filesystem::create_directory(dir.file("a folder"));
   const std::string range_path = dir.file(c.relative_path);
 
-  const auto run = run_program(
-      RAVELIN_PATH, {"--save-range", range_path, "--packet-loss", "10", input, dir.file("out.wav")},
-      dir);
+  const auto run = run_program(RAVELIN_PATH, {"--save-range", range_path, "--packet-loss", "10",
+                                              input, dir.file("out.wav")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, range_path + ": " + c.reason + "\nCould not open save-range file: " +
                          range_path + "\nMust provide a writable file name.\n");

@@ -1,18 +1,12 @@
 // The link report and the progress line as a user of the command sees them on standard error.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "opus_fixtures.h"
 #include "process_runner.h"
+#include "progress_expectations.h"
 
 namespace {
 
@@ -20,31 +14,14 @@ using fixtures::LinkSpec;
 using test_support::RunResult;
 using test_support::TempDir;
 
-RunResult run_ravelin(const TempDir& folder, const std::vector<std::string>& arguments,
-                      const std::optional<std::string>& stdin_path = std::nullopt) {
-  return test_support::run_program(RAVELIN_PATH, arguments, folder, stdin_path);
+RunResult run_ravelin(const std::vector<std::string>& arguments) {
+  return test_support::run_program(RAVELIN_PATH, arguments);
 }
 
 // Runs the command with `input` arriving on standard input through a pipe, which cannot seek.
-RunResult run_ravelin_piped(const TempDir& folder, const std::vector<std::string>& arguments,
-                            const std::string& input) {
-  const std::string pipe_path = folder.file("input.pipe");
-  if (mkfifo(pipe_path.c_str(), 0600) != 0 && errno != EEXIST) std::abort();
-  // Opening the pipe waits for the command to open its end.
-  std::thread writer([&] {
-    // A command that stops reading early must not take the test down with SIGPIPE.
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-    std::ofstream pipe(pipe_path, std::ios::binary);
-    const std::vector<unsigned char> bytes = test_support::read_bytes(input);
-    pipe.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  });
-  RunResult result = run_ravelin(folder, arguments, pipe_path);
-  writer.join();
-  return result;
+RunResult run_ravelin_piped(const std::vector<std::string>& arguments, const std::string& input) {
+  return test_support::run_program(RAVELIN_PATH, arguments,
+                                   {.stdin_path = input, .stdin_as_pipe = true});
 }
 
 // 20 ms packets and the usual 312-frame pre-skip: the first block of a link holds 648 frames,
@@ -65,24 +42,13 @@ TEST(StreamReportRun, TenAndAHalfSecondsWritesTheLineElevenTimes) {
   link.comments = {"TITLE=Long tone"};
   fixtures::write_opus_file(input, link);
 
-  const RunResult result = run_ravelin(folder, {input, folder.file("out.wav")});
+  const RunResult result = run_ravelin({input, folder.file("out.wav")});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err,
             "Decoding to 48000 Hz (1 channel)\n"
             "Encoded with veltrane fixtures\n"
-            "TITLE=Long tone\n"
-            "\r[|] 00:00:00 00:00:10"
-            "\r[|] 00:00:01 00:00:10"
-            "\r[/] 00:00:02 00:00:10"
-            "\r[-] 00:00:03 00:00:10"
-            "\r[\\] 00:00:04 00:00:10"
-            "\r[|] 00:00:05 00:00:10"
-            "\r[/] 00:00:06 00:00:10"
-            "\r[-] 00:00:07 00:00:10"
-            "\r[\\] 00:00:08 00:00:10"
-            "\r[|] 00:00:09 00:00:10"
-            "\r[/] 00:00:10 00:00:10"
-            "\rDecoding complete.        \n");
+            "TITLE=Long tone\n" +
+                progress_expectations::kTenAndAHalfSeconds + "\rDecoding complete.        \n");
 }
 
 // Links of 1.5 s, 1.2 s and 0.9 s: the progress line comes at every link start as well as
@@ -131,7 +97,7 @@ TEST(StreamReportRun, ChainedFileReportsEveryLink) {
   const std::string input = folder.file("chained.opus");
   fixtures::write_opus_file(input, three_links());
 
-  const RunResult result = run_ravelin(folder, {"--gain", "-1.5", input, folder.file("out.wav")});
+  const RunResult result = run_ravelin({"--gain", "-1.5", input, folder.file("out.wav")});
   ASSERT_EQ(result.status, 0) << result.err;
   // The total is the first link's end: 1.5 s of audio plus the pre-skip.
   EXPECT_EQ(result.err, three_link_report("00:00:01", "Manual gain: -1.500000 dB\n"));
@@ -142,7 +108,7 @@ TEST(StreamReportRun, StandardInputShowsNoTotal) {
   const std::string input = folder.file("chained.opus");
   fixtures::write_opus_file(input, three_links());
 
-  const RunResult result = run_ravelin_piped(folder, {"-", folder.file("out.wav")}, input);
+  const RunResult result = run_ravelin_piped({"-", folder.file("out.wav")}, input);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, three_link_report("00:00:00", ""));
 }
@@ -190,12 +156,11 @@ TEST_P(QuietRunTest, OnlyWarningsAreWritten) {
   const std::string input = folder.file("input.opus");
   fixtures::write_opus_file(input, c.links);
 
-  const RunResult loud = c.from_stdin
-                             ? run_ravelin_piped(folder, {"-", folder.file("loud.wav")}, input)
-                             : run_ravelin(folder, {input, folder.file("loud.wav")});
-  const RunResult quiet =
-      c.from_stdin ? run_ravelin_piped(folder, {"--quiet", "-", folder.file("quiet.wav")}, input)
-                   : run_ravelin(folder, {"--quiet", input, folder.file("quiet.wav")});
+  const RunResult loud = c.from_stdin ? run_ravelin_piped({"-", folder.file("loud.wav")}, input)
+                                      : run_ravelin({input, folder.file("loud.wav")});
+  const RunResult quiet = c.from_stdin
+                              ? run_ravelin_piped({"--quiet", "-", folder.file("quiet.wav")}, input)
+                              : run_ravelin({"--quiet", input, folder.file("quiet.wav")});
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.err, c.expected);
   // The same run without --quiet reports, and the output is the same.

@@ -11,6 +11,7 @@
 
 #include "opus_fixtures.h"
 #include "process_runner.h"
+#include "progress_expectations.h"
 #include "shared_state.h"
 
 namespace {
@@ -81,255 +82,209 @@ std::vector<unsigned char> text_bytes(const std::string& text) {
 
 // ---- link report ----
 
-struct ReportCase {
-  std::string name;
-  LinkSpec link;
-  int rate = 48000;
-  float gain_db = 0.0f;
-  int previous_link = -1;
-  std::string expected;
-};
-
-std::string header_line(int rate, const char* channels) {
-  return "Decoding to " + std::to_string(rate) + " Hz (" + channels + ")\n";
-}
-
-ReportCase report_case(std::string name) {
-  ReportCase c;
-  c.name = std::move(name);
-  c.link = short_link();
-  return c;
-}
-
-std::vector<ReportCase> report_cases() {
-  std::vector<ReportCase> cases;
-  const std::string vendor = "Encoded with veltrane fixtures\n";
-  const std::string mono = header_line(48000, "1 channel");
-
-  {
-    ReportCase c = report_case("MonoIsSingular");
-    c.rate = 16000;
-    c.expected = header_line(16000, "1 channel") + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("StereoIsPlural");
-    c.link.channels = 2;
-    c.expected = header_line(48000, "2 channels") + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("SixChannels");
-    c.link.channels = 6;
-    c.expected = header_line(48000, "6 channels") + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("LaterLinkStartsOverTheProgressLine");
-    c.previous_link = 0;
-    c.expected = "\r" + mono + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("HeaderVersionTwo");
-    c.link.version = 2;
-    c.expected = "Decoding to 48000 Hz (1 channel), Header v2\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("HeaderVersionZero");
-    c.link.version = 0;
-    c.expected = "Decoding to 48000 Hz (1 channel), Header v0\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("HeaderVersionFifteen");
-    c.link.version = 15;
-    c.expected = "Decoding to 48000 Hz (1 channel), Header v15\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("OutputGainOneDecibel");
-    c.link.output_gain = 256;
-    c.expected = mono + "Playback gain: 1.000000 dB\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("OutputGainSmallestNegativeStep");
-    c.link.output_gain = -1;
-    c.expected = mono + "Playback gain: -0.003906 dB\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("OutputGainLowest");
-    c.link.output_gain = -32768;
-    c.expected = mono + "Playback gain: -128.000000 dB\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("ManualGainAfterPlaybackGain");
-    c.link.output_gain = 384;
-    c.gain_db = -3.5f;
-    c.expected = mono + "Playback gain: 1.500000 dB\nManual gain: -3.500000 dB\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("ManualGainWidenedFromSinglePrecision");
-    c.gain_db = 0.1f;  // 0.100000001490116..., printed with six decimals
-    c.expected = mono + "Manual gain: 0.100000 dB\n" + vendor;
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("VendorAsStored");
-    c.link.vendor = "encoder 1.2 %s %d";
-    c.expected = mono + "Encoded with encoder 1.2 %s %d\n";
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("CommentsInOrder");
-    c.link.comments = {"TITLE=Zebra",
-                       "ARTIST=Aardvark",
-                       "title=second title",
-                       "EMPTY=",
-                       "EQUALS=a=b",
-                       "METADATA_BLOCK_PICTURES=not a picture",
-                       "METADATA_BLOCK_PICTUR=also not"};
-    c.expected = mono + vendor +
-                 "TITLE=Zebra\nARTIST=Aardvark\ntitle=second title\nEMPTY=\nEQUALS=a=b\n"
-                 "METADATA_BLOCK_PICTURES=not a picture\nMETADATA_BLOCK_PICTUR=also not\n";
-    cases.push_back(c);
-  }
-  {
-    // The parser reads the size and depth from the PNG header: 8 bits x RGBA.
-    PictureSpec picture;
-    picture.tag_name = "metadata_block_picture";
-    picture.description = "front";
-    picture.data = fixtures::png_image(640, 480);
-    ReportCase c = report_case("LowerCasePngPicture");
-    c.link.comments = {"TITLE=before", fixtures::picture_comment(picture), "TITLE=after"};
-    c.expected = mono + vendor + "TITLE=before\n" +
-                 "metadata_block_picture=3|image/png|front|640x480x32|<" +
-                 std::to_string(picture.data.size()) + " bytes of PNG data>\nTITLE=after\n";
-    cases.push_back(c);
-  }
-  {
-    PictureSpec picture;
-    picture.tag_name = "Metadata_Block_Picture";
-    picture.type = 4;
-    picture.mime = "image/jpeg";
-    picture.data = fixtures::jpeg_image(300, 200);
-    ReportCase c = report_case("MixedCaseJpegPicture");
-    c.link.comments = {fixtures::picture_comment(picture)};
-    c.expected = mono + vendor + "Metadata_Block_Picture=4|image/jpeg||300x200x24|<" +
-                 std::to_string(picture.data.size()) + " bytes of JPEG data>\n";
-    cases.push_back(c);
-  }
-  {
-    // A GIF with a global colour table reports its number of colours.
-    PictureSpec picture;
-    picture.mime = "image/gif";
-    picture.description = "logo";
-    picture.data = fixtures::gif_image(16, 8);
-    ReportCase c = report_case("GifPictureWithColours");
-    c.link.comments = {fixtures::picture_comment(picture)};
-    c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=3|image/gif|logo|16x8x24/2|<" +
-                 std::to_string(picture.data.size()) + " bytes of GIF data>\n";
-    cases.push_back(c);
-  }
-  {
-    PictureSpec picture;
-    picture.mime = "-->";
-    picture.type = 0;
-    picture.description = "remote cover";
-    picture.width = 10;
-    picture.height = 20;
-    picture.depth = 24;
-    picture.data = text_bytes("file:///covers/front%20cover.png");
-    ReportCase c = report_case("UrlPicture");
-    c.link.comments = {fixtures::picture_comment(picture)};
-    c.expected = mono + vendor +
-                 "METADATA_BLOCK_PICTURE=0|-->|remote cover|10x20x24|"
-                 "file:///covers/front%20cover.png\n";
-    cases.push_back(c);
-  }
-  {
-    // The parser does not know the format: the declared size stays and the kind is generic.
-    PictureSpec picture;
-    picture.mime = "image/webp";
-    picture.width = 7;
-    picture.height = 9;
-    picture.depth = 24;
-    picture.colors = 1;
-    picture.data = text_bytes("RIFF\x10\x00\x00\x00WEBPVP8 ");
-    ReportCase c = report_case("UnknownFormatPicture");
-    c.link.comments = {fixtures::picture_comment(picture)};
-    c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=3|image/webp||7x9x24/1|<" +
-                 std::to_string(picture.data.size()) + " bytes of image data>\n";
-    cases.push_back(c);
-  }
-  {
-    // A PNG MIME type over data without the PNG signature is not taken for a PNG.
-    PictureSpec picture;
-    picture.width = 1;
-    picture.height = 2;
-    picture.depth = 3;
-    picture.data = fixtures::gif_image(4, 4);
-    ReportCase c = report_case("MimeSaysPngDataDoesNot");
-    c.link.comments = {fixtures::picture_comment(picture)};
-    c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=3|image/png||1x2x3|<" +
-                 std::to_string(picture.data.size()) + " bytes of image data>\n";
-    cases.push_back(c);
-  }
-  for (const auto& [label, damage] : {std::pair{"BadBase64", PictureBreak::bad_base64},
-                                      std::pair{"TruncatedBlock", PictureBreak::truncated_block},
-                                      std::pair{"OverlongMime", PictureBreak::overlong_mime}}) {
-    PictureSpec picture;
-    picture.tag_name = "metadata_Block_picture";
-    picture.data = fixtures::png_image(2, 2);
-    picture.damage = damage;
-    ReportCase c = report_case(std::string("BrokenPicture") + label);
-    c.link.comments = {fixtures::picture_comment(picture), "TITLE=still reported"};
-    c.expected = mono + vendor +
-                 "metadata_Block_picture=<error parsing picture tag>\nTITLE=still reported\n";
-    cases.push_back(c);
-  }
-  {
-    ReportCase c = report_case("EmptyPictureComment");
-    c.link.comments = {"METADATA_BLOCK_PICTURE="};
-    c.expected = mono + vendor + "METADATA_BLOCK_PICTURE=<error parsing picture tag>\n";
-    cases.push_back(c);
-  }
-  return cases;
-}
-
-void PrintTo(const ReportCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class LinkReportTest : public ::testing::TestWithParam<ReportCase> {};
-
-TEST_P(LinkReportTest, WritesTheReport) {
-  const ReportCase& c = GetParam();
+// Runs print_link_report on a one-link fixture and returns what it wrote.
+std::string link_report(const LinkSpec& link, int rate = 48000, float gain_db = 0.0f,
+                        int previous_link = -1) {
   test_support::TempDir folder;
-  OpenedFixture input(folder, {c.link});
-  ASSERT_NE(input.get(), nullptr);
+  OpenedFixture input(folder, {link});
+  EXPECT_NE(input.get(), nullptr);
+  if (input.get() == nullptr) return "";
 
   DecodeSettings settings;
-  settings.rate = c.rate;
-  settings.channels = c.link.channels;
-  settings.gain_db = c.gain_db;
+  settings.rate = rate;
+  settings.channels = link.channels;
+  settings.gain_db = gain_db;
   DecodeRun run;
   run.input = input.get();
   run.current_link = 0;
-  run.previous_link = c.previous_link;
+  run.previous_link = previous_link;
 
   StderrCapture capture;
   print_link_report(settings, run, op_head(run.input, 0));
-  EXPECT_EQ(capture.finish(), c.expected);
+  return capture.finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LinkReportTest, ::testing::ValuesIn(report_cases()),
-                         [](const auto& info) { return info.param.name; });
+const std::string kVendorLine = "Encoded with veltrane fixtures\n";
+const std::string kMonoLine = "Decoding to 48000 Hz (1 channel)\n";
+
+// The lines before the vendor's: rate, channels, header version, gains, and the return to the
+// start of the progress line when a link follows another.
+struct HeaderCase {
+  const char* name;
+  int channels;
+  int version;
+  int output_gain;  // Q7.8 dB
+  int rate;
+  float gain_db;
+  int previous_link;
+  const char* expected;  // followed by the vendor line
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LinkReportHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(LinkReportHeader, WritesTheLinesBeforeTheVendor) {
+  const HeaderCase& c = GetParam();
+  LinkSpec link = short_link();
+  link.channels = c.channels;
+  link.version = c.version;
+  link.output_gain = c.output_gain;
+  EXPECT_EQ(link_report(link, c.rate, c.gain_db, c.previous_link), c.expected + kVendorLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkReportHeader,
+    ::testing::Values(
+        HeaderCase{"MonoIsSingular", 1, 1, 0, 16000, 0.0f, -1,
+                   "Decoding to 16000 Hz (1 channel)\n"},
+        HeaderCase{"StereoIsPlural", 2, 1, 0, 48000, 0.0f, -1,
+                   "Decoding to 48000 Hz (2 channels)\n"},
+        HeaderCase{"SixChannels", 6, 1, 0, 48000, 0.0f, -1, "Decoding to 48000 Hz (6 channels)\n"},
+        HeaderCase{"LaterLinkStartsOverTheProgressLine", 1, 1, 0, 48000, 0.0f, 0,
+                   "\rDecoding to 48000 Hz (1 channel)\n"},
+        HeaderCase{"HeaderVersionTwo", 1, 2, 0, 48000, 0.0f, -1,
+                   "Decoding to 48000 Hz (1 channel), Header v2\n"},
+        HeaderCase{"HeaderVersionZero", 1, 0, 0, 48000, 0.0f, -1,
+                   "Decoding to 48000 Hz (1 channel), Header v0\n"},
+        HeaderCase{"HeaderVersionFifteen", 1, 15, 0, 48000, 0.0f, -1,
+                   "Decoding to 48000 Hz (1 channel), Header v15\n"},
+        HeaderCase{"OutputGainOneDecibel", 1, 1, 256, 48000, 0.0f, -1,
+                   "Decoding to 48000 Hz (1 channel)\nPlayback gain: 1.000000 dB\n"},
+        HeaderCase{"OutputGainSmallestNegativeStep", 1, 1, -1, 48000, 0.0f, -1,
+                   "Decoding to 48000 Hz (1 channel)\nPlayback gain: -0.003906 dB\n"},
+        HeaderCase{"OutputGainLowest", 1, 1, -32768, 48000, 0.0f, -1,
+                   "Decoding to 48000 Hz (1 channel)\nPlayback gain: -128.000000 dB\n"},
+        HeaderCase{"ManualGainAfterPlaybackGain", 1, 1, 384, 48000, -3.5f, -1,
+                   "Decoding to 48000 Hz (1 channel)\nPlayback gain: 1.500000 dB\n"
+                   "Manual gain: -3.500000 dB\n"},
+        // 0.100000001490116..., printed with six decimals.
+        HeaderCase{"ManualGainWidenedFromSinglePrecision", 1, 1, 0, 48000, 0.1f, -1,
+                   "Decoding to 48000 Hz (1 channel)\nManual gain: 0.100000 dB\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The vendor and the comments, as stored and in their order.
+struct CommentCase {
+  const char* name;
+  const char* vendor;
+  std::vector<std::string> comments;
+  const char* expected;  // after the header line
+};
+
+void PrintTo(const CommentCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LinkReportComments : public ::testing::TestWithParam<CommentCase> {};
+
+TEST_P(LinkReportComments, WritesVendorAndCommentsAsStored) {
+  const CommentCase& c = GetParam();
+  LinkSpec link = short_link();
+  link.vendor = c.vendor;
+  link.comments = c.comments;
+  EXPECT_EQ(link_report(link), kMonoLine + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkReportComments,
+    ::testing::Values(
+        CommentCase{"VendorAsStored", "encoder 1.2 %s %d", {}, "Encoded with encoder 1.2 %s %d\n"},
+        CommentCase{"CommentsInOrder",
+                    "veltrane fixtures",
+                    {"TITLE=Zebra", "ARTIST=Aardvark", "title=second title", "EMPTY=", "EQUALS=a=b",
+                     "METADATA_BLOCK_PICTURES=not a picture", "METADATA_BLOCK_PICTUR=also not"},
+                    "Encoded with veltrane fixtures\n"
+                    "TITLE=Zebra\nARTIST=Aardvark\ntitle=second title\nEMPTY=\nEQUALS=a=b\n"
+                    "METADATA_BLOCK_PICTURES=not a picture\nMETADATA_BLOCK_PICTUR=also not\n"},
+        CommentCase{"EmptyPictureComment",
+                    "veltrane fixtures",
+                    {"METADATA_BLOCK_PICTURE="},
+                    "Encoded with veltrane fixtures\n"
+                    "METADATA_BLOCK_PICTURE=<error parsing picture tag>\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One picture comment between two others: its line, and its neighbours reported unharmed.
+struct PictureCase {
+  const char* name;
+  PictureSpec picture;
+  const char* expected;  // the picture's line; {size} stands for the picture data's size
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LinkReportPicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(LinkReportPicture, DescribesThePicture) {
+  const PictureCase& c = GetParam();
+  LinkSpec link = short_link();
+  link.comments = {"TITLE=before", fixtures::picture_comment(c.picture), "TITLE=after"};
+  std::string line = c.expected;
+  const size_t size_at = line.find("{size}");
+  if (size_at != std::string::npos) line.replace(size_at, 6, std::to_string(c.picture.data.size()));
+  EXPECT_EQ(link_report(link), kMonoLine + kVendorLine + "TITLE=before\n" + line + "TITLE=after\n");
+}
+
+PictureSpec broken_picture(PictureBreak damage) {
+  return {
+      .data = fixtures::png_image(2, 2), .tag_name = "metadata_Block_picture", .damage = damage};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkReportPicture,
+    ::testing::Values(
+        // The parser reads the size and depth from the PNG header: 8 bits x RGBA.
+        PictureCase{"LowerCasePngPicture",
+                    {.description = "front",
+                     .data = fixtures::png_image(640, 480),
+                     .tag_name = "metadata_block_picture"},
+                    "metadata_block_picture=3|image/png|front|640x480x32|<{size} bytes of PNG "
+                    "data>\n"},
+        PictureCase{
+            "MixedCaseJpegPicture",
+            {.type = 4,
+             .mime = "image/jpeg",
+             .data = fixtures::jpeg_image(300, 200),
+             .tag_name = "Metadata_Block_Picture"},
+            "Metadata_Block_Picture=4|image/jpeg||300x200x24|<{size} bytes of JPEG data>\n"},
+        // A GIF with a global colour table reports its number of colours.
+        PictureCase{
+            "GifPictureWithColours",
+            {.mime = "image/gif", .description = "logo", .data = fixtures::gif_image(16, 8)},
+            "METADATA_BLOCK_PICTURE=3|image/gif|logo|16x8x24/2|<{size} bytes of GIF data>\n"},
+        PictureCase{"UrlPicture",
+                    {.type = 0,
+                     .mime = "-->",
+                     .description = "remote cover",
+                     .width = 10,
+                     .height = 20,
+                     .depth = 24,
+                     .data = text_bytes("file:///covers/front%20cover.png")},
+                    "METADATA_BLOCK_PICTURE=0|-->|remote cover|10x20x24|"
+                    "file:///covers/front%20cover.png\n"},
+        // The parser does not know the format: the declared size stays and the kind is generic.
+        PictureCase{"UnknownFormatPicture",
+                    {.mime = "image/webp",
+                     .width = 7,
+                     .height = 9,
+                     .depth = 24,
+                     .colors = 1,
+                     .data = text_bytes(std::string("RIFF\x10\x00\x00\x00WEBPVP8 ", 16))},
+                    "METADATA_BLOCK_PICTURE=3|image/webp||7x9x24/1|<{size} bytes of image data>\n"},
+        // A PNG MIME type over data without the PNG signature is not taken for a PNG.
+        PictureCase{"MimeSaysPngDataDoesNot",
+                    {.width = 1, .height = 2, .depth = 3, .data = fixtures::gif_image(4, 4)},
+                    "METADATA_BLOCK_PICTURE=3|image/png||1x2x3|<{size} bytes of image data>\n"},
+        PictureCase{"BrokenPictureBadBase64", broken_picture(PictureBreak::bad_base64),
+                    "metadata_Block_picture=<error parsing picture tag>\n"},
+        PictureCase{"BrokenPictureTruncatedBlock", broken_picture(PictureBreak::truncated_block),
+                    "metadata_Block_picture=<error parsing picture tag>\n"},
+        PictureCase{"BrokenPictureOverlongMime", broken_picture(PictureBreak::overlong_mime),
+                    "metadata_Block_picture=<error parsing picture tag>\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Each link is reported with its own header and tags.
 TEST(LinkReport, ReportsTheTagsOfTheCurrentLink) {
@@ -386,18 +341,7 @@ TEST_F(ProgressLineTest, TenAndAHalfSecondsInTwentyMillisecondBlocks) {
   DecodeRun run;
   StderrCapture capture;
   for (int block = 0; block < 525; ++block) feed(run, 0, 960);
-  EXPECT_EQ(capture.finish(),
-            "\r[|] 00:00:00 00:00:10"
-            "\r[|] 00:00:01 00:00:10"
-            "\r[/] 00:00:02 00:00:10"
-            "\r[-] 00:00:03 00:00:10"
-            "\r[\\] 00:00:04 00:00:10"
-            "\r[|] 00:00:05 00:00:10"
-            "\r[/] 00:00:06 00:00:10"
-            "\r[-] 00:00:07 00:00:10"
-            "\r[\\] 00:00:08 00:00:10"
-            "\r[|] 00:00:09 00:00:10"
-            "\r[/] 00:00:10 00:00:10");
+  EXPECT_EQ(capture.finish(), progress_expectations::kTenAndAHalfSeconds);
   EXPECT_EQ(run.spinner_count, 10);
   EXPECT_DOUBLE_EQ(run.last_progress_seconds, 10.0);
 }

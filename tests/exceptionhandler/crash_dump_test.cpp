@@ -3,9 +3,7 @@
 // the child's end for the signal, and lldb reads the dump back.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,22 +16,18 @@
 #include <ostream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "minidump_format.h"
+#include "process_runner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t kErrorRecordCode = 0xE0000003;
-
-fs::path make_temporary_folder(const std::string& pattern) {
-  std::string path = ::testing::TempDir() + pattern;
-  if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return path;
-}
 
 time_t realtime_seconds() {
   timespec now{};
@@ -47,78 +41,62 @@ std::string expected_version_tag() {
   return tag;
 }
 
-struct ChildEnd {
-  bool signalled = false;
-  int signal_number = 0;
-  int exit_status = -1;
-};
-
 // Whether the child's state folder (XDG_STATE_HOME) can take a crash folder.
 enum class StateFolder { kUsable, kNotCreatable };
 
+// A fresh folder holding a copy of the crash program, so that its dumps land there, and a state
+// folder of the test's own for the dumps the program cannot put beside itself.
 class CrashFolder {
  public:
-  CrashFolder() {
-    m_folder = make_temporary_folder("crash_dump_XXXXXX");
-    m_program = m_folder / "crash_program";
+  CrashFolder() : m_program(m_folder.path() / "crash_program") {
     fs::copy_file(CRASH_PROGRAM_PATH, m_program);
     // Kept apart from the program's folder, so that each place's dumps can be told apart. An
     // unprivileged child must reach it.
-    m_state_base = make_temporary_folder("crash_state_XXXXXX");
-    fs::permissions(m_state_base,
+    fs::permissions(m_state_base.path(),
                     fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                         fs::perms::others_exec,
                     fs::perm_options::add);
-    fs::create_directory(m_state_base / "state");
-    std::ofstream(m_state_base / "file") << "nothing can be created beneath a file";
+    fs::create_directory(m_state_base.path() / "state");
+    std::ofstream(m_state_base.path() / "file") << "nothing can be created beneath a file";
   }
   ~CrashFolder() {
+    // A folder made read-only for a run must be writable again to be removed.
     std::error_code ignored;
-    fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(m_folder, ignored);
-    fs::remove_all(m_state_base, ignored);
+    fs::permissions(m_folder.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
 
-  const fs::path& folder() const { return m_folder; }
+  const fs::path& folder() const { return m_folder.path(); }
   const fs::path& program() const { return m_program; }
   // Where the program puts its dumps when its own folder is not writable.
-  fs::path state_crash_folder() const { return m_state_base / "state" / "veltrane" / "crashes"; }
+  fs::path state_crash_folder() const {
+    return m_state_base.path() / "state" / "veltrane" / "crashes";
+  }
 
-  // Runs the program with mode and waits for its end. With unwritable set, the folder is made
-  // read-only for the child (a root child drops to an unprivileged user, since root writes
-  // anywhere). The child's XDG_STATE_HOME is a folder of this test's own.
-  ChildEnd run(const std::string& mode, bool unwritable = false,
-               StateFolder state = StateFolder::kUsable) {
+  // Runs the program with mode, from another working folder, and waits for its end. With
+  // unwritable set, the folder is made read-only for the child (a root child runs as an
+  // unprivileged user, since root writes anywhere). The child's XDG_STATE_HOME is a folder of
+  // this test's own.
+  test_support::RunResult run(const std::string& mode, bool unwritable = false,
+                              StateFolder state = StateFolder::kUsable) {
     if (unwritable)
-      fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec |
-                                    fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+      fs::permissions(m_folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                           fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
     const bool drop_to_nobody = unwritable && geteuid() == 0;
-    if (drop_to_nobody && chown((m_state_base / "state").c_str(), 65534, 65534) != 0)
+    if (drop_to_nobody && chown((m_state_base.path() / "state").c_str(), 65534, 65534) != 0)
       throw std::runtime_error("chown failed");
-    const fs::path state_home =
-        state == StateFolder::kUsable ? m_state_base / "state" : m_state_base / "file" / "state";
-    const pid_t child = fork();
-    if (child == 0) {
-      // No core files: the folder must hold only what the crash filter writes.
-      rlimit no_core{0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      if (freopen("/dev/null", "w", stdout) == nullptr ||
-          freopen("/dev/null", "w", stderr) == nullptr)
-        _exit(120);
-      if (chdir("/") != 0) _exit(121);
-      if (drop_to_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(122);
-      setenv("XDG_STATE_HOME", state_home.c_str(), 1);
-      execl(m_program.c_str(), m_program.c_str(), mode.c_str(), static_cast<char*>(nullptr));
-      _exit(123);
+    const fs::path state_home = state == StateFolder::kUsable
+                                    ? m_state_base.path() / "state"
+                                    : m_state_base.path() / "file" / "state";
+    test_support::RunOptions options;
+    options.working_directory = "/";
+    options.environment = test_support::environment_with({"XDG_STATE_HOME=" + state_home.string()});
+    if (drop_to_nobody) {
+      return test_support::run_program(
+          "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", m_program.string(), mode},
+          options);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ChildEnd end;
-    end.signalled = WIFSIGNALED(status);
-    end.signal_number = end.signalled ? WTERMSIG(status) : 0;
-    end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return end;
+    return test_support::run_program(m_program.string(), {mode}, options);
   }
 
   std::vector<fs::path> state_dumps() const {
@@ -131,29 +109,34 @@ class CrashFolder {
 
   std::vector<fs::path> dumps() const {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(m_folder)) {
+    for (const auto& entry : fs::directory_iterator(folder())) {
       if (entry.path() != m_program) found.push_back(entry.path());
     }
     return found;
   }
 
  private:
-  fs::path m_folder;
+  test_support::TempDir m_folder;
+  test_support::TempDir m_state_base;
   fs::path m_program;
-  fs::path m_state_base;
 };
 
-std::string run_lldb(const fs::path& program, const fs::path& dump, const std::string& commands) {
-  const std::string command =
-      "lldb --batch '" + program.string() + "' -c '" + dump.string() + "' " + commands + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
+// What lldb prints, standard output then standard error.
+std::string run_lldb(const fs::path& program, const fs::path& dump,
+                     const std::vector<std::string>& commands) {
+  std::vector<std::string> arguments = {"--batch", program.string(), "-c", dump.string()};
+  for (const std::string& command : commands) {
+    arguments.push_back("-o");
+    arguments.push_back(command);
+  }
+  const test_support::RunResult result = test_support::run_program("lldb", arguments);
+  return result.out + result.err;
+}
+
+std::string hex(uint64_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 // The parts of a dump the tests look at, read straight from the file.
@@ -172,6 +155,26 @@ class Dump {
   }
 
   bool header(minidump::Header* header) const { return read(0, header); }
+
+  // The name of the mapping that holds `address`, from the dump's copy of /proc/self/maps; empty
+  // when none does or the mapping is anonymous.
+  std::string mapping_of(uint64_t address,
+                         const std::map<uint32_t, minidump::LocationDescriptor>& streams) const {
+    const auto maps = streams.find(minidump::kLinuxMapsStream);
+    if (maps == streams.end() ||
+        uint64_t{maps->second.Rva} + maps->second.DataSize > m_bytes.size())
+      return "";
+    std::istringstream lines(std::string(m_bytes.data() + maps->second.Rva, maps->second.DataSize));
+    std::string line;
+    while (std::getline(lines, line)) {
+      unsigned long long start = 0, end = 0;
+      int name_at = 0;
+      if (sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &name_at) < 2)
+        continue;
+      if (address >= start && address < end) return line.substr(static_cast<size_t>(name_at));
+    }
+    return "";
+  }
 
   // Every stream type with its location; false if a type appears twice.
   bool streams(std::map<uint32_t, minidump::LocationDescriptor>* streams) const {
@@ -208,11 +211,11 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads) {
   CrashFolder folder;
   // The same clock the filter stamps the dump with: time() can lag it by a tick.
   const time_t before = realtime_seconds();
-  const ChildEnd end = folder.run(row.mode);
+  const test_support::RunResult end = folder.run(row.mode);
   const time_t after = realtime_seconds();
 
-  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
-  EXPECT_EQ(end.signal_number, row.signal_number) << strsignal(end.signal_number);
+  ASSERT_NE(end.signal, 0) << "exit status " << end.status;
+  EXPECT_EQ(end.signal, row.signal_number) << strsignal(end.signal);
 
   const std::vector<fs::path> dumps = folder.dumps();
   ASSERT_EQ(dumps.size(), 1u);
@@ -235,7 +238,7 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpThatLldbReads) {
   ASSERT_TRUE(Dump(dumps[0]).header(&header));
   EXPECT_EQ(header.TimeDateStamp, static_cast<uint32_t>(named)) << "name and header disagree";
 
-  const std::string backtrace = run_lldb(folder.program(), dumps[0], "-o bt -o 'thread list'");
+  const std::string backtrace = run_lldb(folder.program(), dumps[0], {"bt", "thread list"});
   EXPECT_NE(
       backtrace.find("stop reason = signal SIG" + std::string(sigabbrev_np(row.signal_number))),
       std::string::npos)
@@ -328,15 +331,14 @@ TEST(CrashDumpContent, HasTheStreamsDebuggersNeedOnceEach) {
   EXPECT_TRUE(faulting_thread_listed);
 
   // The program itself is a module with its build id.
-  const std::string modules = run_lldb(folder.program(), dumps[0], "-o 'image list'");
+  const std::string modules = run_lldb(folder.program(), dumps[0], {"image list"});
   EXPECT_NE(modules.find(folder.program().string()), std::string::npos) << modules;
   EXPECT_NE(modules.find("libc.so.6"), std::string::npos) << modules;
 }
 
 TEST(CrashDumpContent, ErrorRecordPointsAtWhereItWasRaised) {
   CrashFolder folder;
-  const ChildEnd end = folder.run("bad-copy");
-  EXPECT_EQ(end.signal_number, SIGABRT);
+  EXPECT_EQ(folder.run("bad-copy").signal, SIGABRT);
   const std::vector<fs::path> dumps = folder.dumps();
   ASSERT_EQ(dumps.size(), 1u);
   const Dump dump(dumps[0]);
@@ -351,16 +353,26 @@ TEST(CrashDumpContent, ErrorRecordPointsAtWhereItWasRaised) {
   ASSERT_EQ(exception.ExceptionRecord.NumberParameters, 4u);
   EXPECT_EQ(exception.ExceptionRecord.ExceptionAddress,
             exception.ExceptionRecord.ExceptionInformation[0]);
-  EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[1], 0u);  // the error text
   EXPECT_EQ(exception.ExceptionRecord.ExceptionInformation[2], 0u);  // the reserved value
-  EXPECT_NE(exception.ExceptionRecord.ExceptionInformation[3], 0u);  // the record
 
-  char address[32];
-  snprintf(address, sizeof address, "0x%llx",
-           static_cast<unsigned long long>(exception.ExceptionRecord.ExceptionAddress));
+  // The address is in the code that raised the record, the text is the program's own error text
+  // buffer, and the record lives on the heap.
   const std::string lookup =
-      run_lldb(folder.program(), dumps[0], std::string("-o 'image lookup -a ") + address + "'");
+      run_lldb(folder.program(), dumps[0],
+               {"image lookup -a " + hex(exception.ExceptionRecord.ExceptionAddress),
+                "image lookup -s g_errorText", "image list " + folder.program().string()});
   EXPECT_NE(lookup.find("OnInvalidParameter"), std::string::npos) << lookup;
+  std::smatch text_offset, program_base;
+  ASSERT_TRUE(std::regex_search(lookup, text_offset,
+                                std::regex("crash_program\\[(0x[0-9a-f]+)\\].*\\n.*`g_errorText")))
+      << lookup;
+  ASSERT_TRUE(std::regex_search(lookup, program_base,
+                                std::regex("(0x[0-9a-f]+) " + folder.program().string())))
+      << lookup;
+  EXPECT_EQ(exception.ExceptionRecord.ExceptionInformation[1],
+            std::stoull(program_base[1], nullptr, 16) + std::stoull(text_offset[1], nullptr, 16))
+      << lookup;
+  EXPECT_EQ(dump.mapping_of(exception.ExceptionRecord.ExceptionInformation[3], streams), "[heap]");
 }
 
 // ---- no dump, same end -----------------------------------------------------------------------
@@ -381,9 +393,10 @@ class NoDumpTest : public ::testing::TestWithParam<NoDumpRow> {};
 TEST_P(NoDumpTest, EndsTheSameWayWithoutADump) {
   const NoDumpRow& row = GetParam();
   CrashFolder folder;
-  const ChildEnd end = folder.run(row.mode, row.unwritable, StateFolder::kNotCreatable);
-  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
-  EXPECT_EQ(end.signal_number, row.signal_number);
+  const test_support::RunResult end =
+      folder.run(row.mode, row.unwritable, StateFolder::kNotCreatable);
+  ASSERT_NE(end.signal, 0) << "exit status " << end.status << ": " << end.err;
+  EXPECT_EQ(end.signal, row.signal_number);
   EXPECT_TRUE(folder.dumps().empty());
   EXPECT_TRUE(folder.state_dumps().empty());
 }
@@ -404,9 +417,9 @@ class StateFolderDumpTest : public ::testing::TestWithParam<FaultRow> {};
 TEST_P(StateFolderDumpTest, GoesToTheStateFolderUnderTheSameName) {
   const FaultRow& row = GetParam();
   CrashFolder folder;
-  const ChildEnd end = folder.run(row.mode, /*unwritable=*/true);
-  ASSERT_TRUE(end.signalled) << "exit status " << end.exit_status;
-  EXPECT_EQ(end.signal_number, row.signal_number);
+  const test_support::RunResult end = folder.run(row.mode, /*unwritable=*/true);
+  ASSERT_NE(end.signal, 0) << "exit status " << end.status << ": " << end.err;
+  EXPECT_EQ(end.signal, row.signal_number);
 
   EXPECT_TRUE(folder.dumps().empty());
   const std::vector<fs::path> dumps = folder.state_dumps();
@@ -417,7 +430,7 @@ TEST_P(StateFolderDumpTest, GoesToTheStateFolderUnderTheSameName) {
   ASSERT_EQ(stat(folder.state_crash_folder().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-  const std::string backtrace = run_lldb(folder.program(), dumps[0], "-o bt");
+  const std::string backtrace = run_lldb(folder.program(), dumps[0], {"bt"});
   EXPECT_NE(backtrace.find(row.faulting_function), std::string::npos) << backtrace;
 }
 
@@ -444,7 +457,7 @@ TEST(CrashDumpFile, ReplacesAFileOfTheSameName) {
     stale.push_back(folder.folder() / (name + expected_version_tag() + ".dmp"));
     std::ofstream(stale.back()) << "an older file, much longer than a minidump header ...";
   }
-  ASSERT_EQ(folder.run("null-write").signal_number, SIGSEGV);
+  ASSERT_EQ(folder.run("null-write").signal, SIGSEGV);
 
   int replaced = 0;
   for (const fs::path& path : stale) {
@@ -459,13 +472,20 @@ TEST(CrashDumpFile, ReplacesAFileOfTheSameName) {
 
 TEST(CrashProgram, CarriesTheProjectVersionTag) {
   CrashFolder folder;
-  const std::string command = folder.program().string() + " version-tag";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[64] = {};
-  ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(std::string(line), expected_version_tag() + "\n");
+  const test_support::RunResult result = folder.run("version-tag");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected_version_tag() + "\n");
+}
+
+// The writer's snapshot signal is reserved from installation: one that arrives outside a dump,
+// on the main thread or another, neither ends the program nor leaves a dump.
+TEST(CrashProgram, IgnoresAStraySnapshotSignal) {
+  CrashFolder folder;
+  const test_support::RunResult result = folder.run("stray-snapshot-signal");
+  EXPECT_EQ(result.signal, 0) << strsignal(result.signal);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "still running\n");
+  EXPECT_TRUE(folder.dumps().empty());
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 //   crash_program MODE
 //
 // MODE: null-write, worker-null-write, large-frame, abort, stack-overflow, bad-copy, bad-format,
-// two-threads, no-writer, version-tag.
+// two-threads, no-writer, version-tag, stray-snapshot-signal.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 #include <thread>
 
 #include "checked_routines.h"
+#include "minidump_writer.h"
 #include "sehexceptionhandler.h"
 
 namespace {
@@ -88,6 +94,9 @@ std::thread start_thread(Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No core files: the folder must hold only what the crash filter writes.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "null-write") {
     write_through_null_pointer();
@@ -113,6 +122,13 @@ int main(int argc, char** argv) {
   } else if (mode == "no-writer") {
     g_miniDumpWriteDump = nullptr;
     write_through_null_pointer();
+  } else if (mode == "stray-snapshot-signal") {
+    // Outside a dump the writer's signal must pass unnoticed, on any thread.
+    syscall(SYS_tgkill, getpid(), static_cast<pid_t>(syscall(SYS_gettid)),
+            minidump_snapshot_signal());
+    start_thread([] { raise(minidump_snapshot_signal()); }).join();
+    printf("still running\n");
+    return 0;
   } else if (mode == "version-tag") {
     printf("%s\n", BuildVersionTag().c_str());
     return 0;

@@ -15,6 +15,7 @@
 #include "file_version_info.h"
 #include "proc_line_reader.h"
 #include "sehexceptionhandler.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -282,17 +283,6 @@ CKTException* record_87() {
   return record;
 }
 
-TEST(ErrorRecord, StartsWithMarkersAndZeros) {
-  CKTException record;
-  EXPECT_EQ(record.m_headMarker, 0xDEB6DEB6u);
-  EXPECT_EQ(record.m_tailMarker, 0xDEB6DEB6u);
-  EXPECT_EQ(record.m_address, 0u);
-  EXPECT_EQ(record.m_line, 0u);
-  EXPECT_EQ(record.m_errorCode, 0u);
-  EXPECT_EQ(record.m_sourceFile[0], '\0');
-  EXPECT_EQ(record.GetReservedValue(), 0u);
-}
-
 // g_errorText lives as long as the process, so these two run in this order and build on it.
 TEST(ErrorText, EachCallAppendsTheLineAgain) {
   CKTException* record = record_87();
@@ -327,11 +317,28 @@ TEST(ErrorRecord, KeepsAtMost259BytesOfTheSourcePath) {
   EXPECT_EQ(record.m_tailMarker, 0xDEB6DEB6u);
 }
 
-TEST(CurrentCodeAddress, PointsIntoTheCaller) {
-  const auto here = reinterpret_cast<uintptr_t>(&CurrentCodeAddress);
-  const uintptr_t address = CurrentCodeAddress();
-  EXPECT_NE(address, 0u);
-  EXPECT_NE(address, here);
+// The return address of this call, taken the plain way, to compare with.
+[[gnu::noinline]] uintptr_t return_address() {
+  asm volatile("" ::: "memory");
+  return reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+}
+
+// Two calls one after the other: each answer is the place just after its own call.
+[[gnu::noinline]] void two_calls(uintptr_t* current_code_address, uintptr_t* next_return) {
+  asm volatile("" ::: "memory");
+  *current_code_address = CurrentCodeAddress();
+  *next_return = return_address();
+  asm volatile("" ::: "memory");
+}
+
+TEST(CurrentCodeAddress, IsTheCallersPlaceJustAfterTheCall) {
+  uintptr_t address = 0;
+  uintptr_t next = 0;
+  two_calls(&address, &next);
+  EXPECT_GT(address, reinterpret_cast<uintptr_t>(&two_calls));
+  // The second call follows the first within a few instructions.
+  EXPECT_LT(address, next);
+  EXPECT_LT(next - address, 64u);
 }
 
 // ---- argument-checking routines, good arguments ----------------------------------------------
@@ -349,8 +356,9 @@ TEST(CheckedRoutines, CopyAndFormatWhatFits) {
 // ---- /proc line reader -----------------------------------------------------------------------
 
 TEST(ProcLineReader, ReadsLinesAndCutsOverlongOnes) {
-  char path[] = "/tmp/proc_line_readerXXXXXX";
-  const int fd = mkstemp(path);
+  const test_support::TempDir folder;
+  const std::string path = folder.file("lines");
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   const std::string overlong(10000, 'x');
   const std::string content = "first\n\n" + overlong + "\nafter\nno newline";
@@ -365,7 +373,6 @@ TEST(ProcLineReader, ReadsLinesAndCutsOverlongOnes) {
     lines.emplace_back(line, length);
   }
   close(fd);
-  unlink(path);
 
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "first");

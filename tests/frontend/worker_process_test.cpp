@@ -22,8 +22,7 @@ class WorkerProcessTest : public ::testing::Test {
   test_support::RunResult run(const std::string& scenario, const std::vector<std::string>& names) {
     std::vector<std::string> arguments = {scenario};
     for (const std::string& name : names) arguments.push_back(folder_.file(name));
-    test_support::RunResult result =
-        test_support::run_program(WORKER_SCENARIOS_PATH, arguments, scratch_);
+    test_support::RunResult result = test_support::run_program(WORKER_SCENARIOS_PATH, arguments);
     EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_EQ(result.status, 0) << result.err;
     return result;
@@ -31,7 +30,6 @@ class WorkerProcessTest : public ::testing::Test {
   std::string path(const std::string& name) const { return folder_.file(name); }
 
   test_support::TempDir folder_;
-  test_support::TempDir scratch_;  // the runner's captured output stays out of folder_
 };
 
 TEST_F(WorkerProcessTest, CancelDuringTheThirdOfFiveEndsItEarlyAndConvertsNoMore) {
@@ -115,7 +113,7 @@ TEST_F(WorkerProcessTest, APathTooLongForTheWorkerIsNeverCutIntoAnother) {
   write_opus(path("a.opus"), 1, kSecond);
   // Queued: ".../././a.opusx", one byte over; cut to fit it would be ".../././a.opus".
   const test_support::RunResult result =
-      test_support::run_program(WORKER_SCENARIOS_PATH, {"path-too-long", path("a.opus")}, scratch_);
+      test_support::run_program(WORKER_SCENARIOS_PATH, {"path-too-long", path("a.opus")});
   // The bounded copy treats it as a bad argument: the process ends as an abort does.
   EXPECT_EQ(result.signal, SIGABRT) << result.status << result.err;
   EXPECT_EQ(files_under(folder_.path()), std::set<std::string>{"a.opus"});

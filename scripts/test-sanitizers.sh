@@ -1,0 +1,35 @@
+#!/bin/sh
+# The suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), leaving out the
+# tests labelled `crash` that fault on purpose (their crash filter and the sanitizer's own signal
+# handlers would fight over the same faults), then the front-end tests (label `frontend`) under
+# ThreadSanitizer (build-tsan/). Each part prints how long it took.
+set -e
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+
+step() {  # title, then the command
+  title="$1"
+  shift
+  start=$(date +%s)
+  "$@"
+  echo "== $title: $(($(date +%s) - start)) s"
+}
+
+build() {  # folder, then options
+  folder="$1"
+  shift
+  cmake -S "$root" -B "$root/$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELTRANE_BENCH=OFF -DVELTRANE_WERROR="${VELTRANE_WERROR:-OFF}" "$@" >/dev/null
+  cmake --build "$root/$folder" -j "$jobs"
+}
+
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+step "AddressSanitizer build" build build-asan -DVELTRANE_ASAN=ON
+step "AddressSanitizer tests" \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE crash
+step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON
+step "ThreadSanitizer tests" \
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window"
