@@ -43,6 +43,7 @@ struct DecodeSettings {
 struct DecodeRun {
   OggOpusFile* input = nullptr;
   FILE* output = nullptr;  // nullptr while playing
+  bool device_opened = false;
   FILE* range_file = nullptr;
   int header_result = 0;  // write_wave_header's result; 0 without a header
   float* pcm = nullptr;   // channels x kBlockFrames, interleaved, 48 kHz
