@@ -10,6 +10,8 @@ set(VELTRANE_ENGINE_SOURCES
   dither.cpp
   wave_writer.cpp
   stream_report.cpp
+  visible_text.cpp
+  output_file.cpp
   range_diagnostics.cpp
   opus_packet_parse.cpp
   audio_device_alsa.cpp

@@ -3,17 +3,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "audio_device.h"
 #include "decode_loop.h"
 #include "decode_options.h"
 #include "decode_run.h"
 #include "file_open.h"
+#include "output_file.h"
 #include "range_diagnostics.h"
 #include "shared_state.h"
 #include "wave_writer.h"
@@ -102,15 +107,65 @@ void decide_rate(const OpusHead* first, DecodeSettings& settings) {
   }
 }
 
-// Writing the output over the input would truncate it while it is being read.
-bool output_is_input(const char* input_path, const char* output_path) {
-  struct stat output_stat;
-  if (::stat(output_path, &output_stat) != 0) return false;
-  struct stat input_stat;
-  const int found = std::strcmp(input_path, "-") == 0 ? ::fstat(STDIN_FILENO, &input_stat)
-                                                      : ::stat(input_path, &input_stat);
-  return found == 0 && input_stat.st_dev == output_stat.st_dev &&
-         input_stat.st_ino == output_stat.st_ino;
+// The file a path names, or standard input for "-" when `dash_is_stdin`. False when it does not
+// exist (yet).
+bool identify(const char* path, bool dash_is_stdin, struct stat* found) {
+  if (dash_is_stdin && std::strcmp(path, "-") == 0) return ::fstat(STDIN_FILENO, found) == 0;
+  return ::stat(path, found) == 0;
+}
+
+// True when both names lead to one existing file, through links or not. Two names of a file
+// that does not exist yet are the same when they name the same entry of the same folder.
+bool same_file(const char* first, bool first_dash_is_stdin, const char* second) {
+  struct stat a;
+  struct stat b;
+  const bool first_exists = identify(first, first_dash_is_stdin, &a);
+  const bool second_exists = identify(second, false, &b);
+  if (first_exists && second_exists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (first_exists || second_exists) return false;
+  std::error_code error;
+  const std::filesystem::path first_path = std::filesystem::weakly_canonical(first, error);
+  if (error) return false;
+  const std::filesystem::path second_path = std::filesystem::weakly_canonical(second, error);
+  return !error && first_path == second_path;
+}
+
+// Writing over the input would truncate it while it is read; two outputs in one file would
+// write over each other. All of this is refused before anything is opened for writing.
+bool outputs_are_safe(const DecodeSettings& settings) {
+  const char* input = settings.input_path;
+  const char* output = settings.output_path;
+  const bool output_is_file = output != nullptr && std::strcmp(output, "-") != 0;
+  const char* range = settings.save_range_path;
+  if (output_is_file && same_file(input, true, output)) {
+    std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", output);
+    return false;
+  }
+  if (range != nullptr && same_file(input, true, range)) {
+    std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", range);
+    return false;
+  }
+  if (range != nullptr && output != nullptr && !output_is_file) {
+    // Standard output redirected into the range log's file.
+    struct stat out;
+    struct stat log;
+    if (::fstat(STDOUT_FILENO, &out) == 0 && ::stat(range, &log) == 0 && out.st_dev == log.st_dev &&
+        out.st_ino == log.st_ino) {
+      std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n", range);
+      return false;
+    }
+  }
+  if (range != nullptr && output_is_file && same_file(output, false, range)) {
+    std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n", range);
+    return false;
+  }
+  return true;
+}
+
+// The gain offset in the library's 1/256 dB steps, nearest step, within the range it takes.
+int gain_offset_q8(float gain_db) {
+  const double steps = std::floor(static_cast<double>(gain_db * 256.0f) + 0.5);
+  return static_cast<int>(std::clamp(steps, -32768.0, 32767.0));
 }
 
 // Buffers and per-run state; false when memory ran out.
@@ -136,7 +191,7 @@ bool allocate_buffers(const DecodeSettings& settings, DecodeRun& run) {
 }
 
 // The one exit path: frees and closes whatever the run holds, however far it got.
-void release_run(DecodeRun& run) {
+void release_run(const DecodeSettings& settings, DecodeRun& run) {
   if (run.device_opened) device_close();
   run.device_opened = false;
   std::free(run.dither_state.shaping_history);
@@ -149,14 +204,18 @@ void release_run(DecodeRun& run) {
   run.permuted = nullptr;
   if (run.output != nullptr) {
     // A full disk shows up here at the latest; a cut-short file must not pass as a success.
-    const bool write_failed = std::ferror(run.output) != 0;
+    const bool write_failed = run.write_failed || std::ferror(run.output) != 0;
     if ((std::fclose(run.output) != 0 || write_failed) && run.status == 0) {
       std::fprintf(stderr, "Error writing to the output file.\n");
       run.status = 1;
     }
     run.output = nullptr;
   }
-  if (run.range_file != nullptr) std::fclose(run.range_file);
+  if (run.range_file != nullptr) {
+    std::fclose(run.range_file);
+    // A run that never started leaves nothing behind that it created.
+    if (!run.started && run.range_file_created) std::remove(settings.save_range_path);
+  }
   run.range_file = nullptr;
   op_free(run.input);
   run.input = nullptr;
@@ -165,6 +224,8 @@ void release_run(DecodeRun& run) {
 // Opens, sets up and decodes; returns the run's status. Whatever it opened stays recorded in
 // `run` for release_run, which every outcome goes through.
 int convert(DecodeSettings& settings, DecodeRun& run) {
+  if (!outputs_are_safe(settings)) return 1;
+
   run.input = open_input(settings.input_path);
   if (run.input == nullptr) {
     std::fprintf(stderr, "Failed to open '%s'.\n", settings.input_path);
@@ -172,10 +233,7 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   }
 
   if (settings.gain_db != 0.0f) {
-    // Nearest 1/256 dB step.
-    const int gain_q8 =
-        static_cast<int>(std::floor(static_cast<double>(settings.gain_db * 256.0f) + 0.5));
-    op_set_gain_offset(run.input, OP_HEADER_GAIN, gain_q8);
+    op_set_gain_offset(run.input, OP_HEADER_GAIN, gain_offset_q8(settings.gain_db));
   }
 
   progress_total_samples.store(first_link_end_granule(run.input));
@@ -185,6 +243,8 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   decide_rate(first, settings);
 
   if (settings.save_range_path != nullptr) {
+    struct stat existing;
+    run.range_file_created = ::stat(settings.save_range_path, &existing) != 0;
     run.range_file = open_file_utf8(settings.save_range_path, "w");
     if (run.range_file == nullptr) {
       std::perror(settings.save_range_path);
@@ -206,10 +266,6 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   } else if (std::strcmp(settings.output_path, "-") == 0) {
     run.output = stdout;
   } else {
-    if (output_is_input(settings.input_path, settings.output_path)) {
-      std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", settings.output_path);
-      return 1;
-    }
     run.output = open_file_utf8(settings.output_path, "wb");
     if (run.output == nullptr) {
       std::perror(settings.output_path);
@@ -217,6 +273,7 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
     }
   }
   if (run.output != nullptr && settings.wav_output) {
+    run.header_offset = patchable_position(run.output);
     run.header_result = write_wave_header(run.output, settings.rate, settings.mapping_family,
                                           settings.channels, settings.float_output);
     // Buffered writes only fail for sure once flushed.
@@ -238,7 +295,7 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
     op_set_decode_callback(run.input, decode_with_loss, &run.loss_context);
   }
 
-  conversion_active.store(true);
+  run.started = true;
   run_decode_loop(settings, run);
   return run.status;
 }
@@ -262,6 +319,12 @@ int decoder_main(int argc, char** argv) {
   }
 
   settings.input_path = argv[first_positional];
+  // A file named like a URL opens as itself; otherwise a file: URL opens the file it names.
+  std::string url_path;
+  struct stat literal;
+  if (::stat(settings.input_path, &literal) != 0 && file_url_path(settings.input_path, &url_path)) {
+    settings.input_path = url_path.c_str();
+  }
   if (positionals == 2) {
     settings.output_path = argv[first_positional + 1];
     settings.wav_output = ends_with_wav(settings.output_path) || settings.force_wav;
@@ -274,6 +337,6 @@ int decoder_main(int argc, char** argv) {
   if (settings.float_output) settings.dither = false;
 
   run.status = convert(settings, run);
-  release_run(run);
+  release_run(settings, run);
   return run.status;
 }
