@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bad_input_checks.h"
 #include "opus_fixtures.h"
 #include "process_runner.h"
 #include "wav_reader.h"
 
 namespace {
 
+using bad_input_table::bytes_of;
+using bad_input_table::expect_output;
 using bad_input_table::kEitherStatus;
 using bad_input_table::Output;
 using bad_input_table::output_for;
@@ -24,29 +27,6 @@ using test_support::parse_wav;
 using test_support::read_bytes;
 using test_support::run_program;
 using test_support::TempDir;
-
-std::vector<unsigned char> bytes_of(const std::string& path) {
-  return std::filesystem::is_regular_file(path) ? read_bytes(path) : std::vector<unsigned char>();
-}
-
-void expect_output(const std::string& path, Output kind, int64_t frames48, int channels) {
-  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path));
-  if (kind == Output::none) {
-    EXPECT_TRUE(!exists || std::filesystem::is_symlink(path)) << path << " was created";
-    return;
-  }
-  if (kind == Output::any && !exists) return;
-  ASSERT_TRUE(exists) << path;
-  const std::vector<unsigned char> bytes = read_bytes(path);
-  const test_support::WavInfo wav = parse_wav(bytes);
-  ASSERT_TRUE(wav.valid) << path << " (" << bytes.size() << " bytes) is not a WAV file";
-  EXPECT_TRUE(wav.sizes_match_file())
-      << "riff " << wav.riff_size << " data " << wav.data_size << " file " << wav.file_size;
-  if (kind == Output::complete) {
-    EXPECT_EQ(wav.frames_in_file(), static_cast<size_t>(frames48 / 3));
-    EXPECT_EQ(wav.channels, channels);
-  }
-}
 
 class BadInputs : public ::testing::TestWithParam<Row> {};
 
