@@ -113,7 +113,9 @@ TEST_P(CommandLineOnly, ThroughRavelin) {
           RAVELIN_PATH};
       wrapped.insert(wrapped.end(), args.begin(), args.end());
       result = run_program("/usr/bin/unshare", wrapped, dir);
-      if (result.status == 77) GTEST_SKIP() << "no read-only bind mount here: " << result.err;
+      if (result.status == 77 || result.err.find("unshare") != std::string::npos) {
+        GTEST_SKIP() << "no read-only bind mount here (needs mount namespaces): " << result.err;
+      }
       break;
     }
   }

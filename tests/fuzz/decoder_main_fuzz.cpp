@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to decoder_main as its input file. The first byte picks the option
-// family (16 kHz WAV, float raw, 48 kHz raw, forced stereo, range log, simulated loss); the rest
-// is the file. Whatever the outcome, a WAV left behind must carry sizes that match its data.
+// family (16 kHz WAV, float raw, 48 kHz raw, forced stereo, range log, simulated loss, extreme
+// gains); the rest is the file. Whatever the outcome, a WAV left behind must carry sizes that match
+// its data.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,9 @@ const Family kFamilies[] = {
     {"out.wav", {"--packet-loss", "20", "--rate", "16000"}},
     {"out.wav", {"--float", "--force-stereo"}},
     {"out.raw", {"--save-range", "@range", "--packet-loss", "50", "--no-dither"}},
+    // Gains past what the library takes: the conversion to its 1/256 dB steps must hold.
+    {"out.wav", {"--gain", "1e9", "--rate", "16000"}},
+    {"out.raw", {"--gain", "-inf", "--float"}},
 };
 
 const std::string& work_folder() {

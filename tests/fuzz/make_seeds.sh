@@ -13,7 +13,7 @@ n=0
 seed() {
   n=$((n + 1))
   "$tool" "$work/f.opus" "$@"
-  family=$((n % 8))
+  family=$((n % 10))
   { printf "\\$(printf %o "$family")"; cat "$work/f.opus"; } > "$out/seed$n"
 }
 
