@@ -114,14 +114,17 @@ bool identify(const char* path, bool dash_is_stdin, struct stat* found) {
   return ::stat(path, found) == 0;
 }
 
-// True when both names lead to one existing file, through links or not. Two names of a file
-// that does not exist yet are the same when they name the same entry of the same folder.
+// True when both names lead to one existing regular file, through links or not (devices such as
+// /dev/null are shared harmlessly). Two names of a file that does not exist yet are the same when
+// they name the same entry of the same folder.
 bool same_file(const char* first, bool first_dash_is_stdin, const char* second) {
   struct stat a;
   struct stat b;
   const bool first_exists = identify(first, first_dash_is_stdin, &a);
   const bool second_exists = identify(second, false, &b);
-  if (first_exists && second_exists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (first_exists && second_exists) {
+    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
   if (first_exists || second_exists) return false;
   std::error_code error;
   const std::filesystem::path first_path = std::filesystem::weakly_canonical(first, error);
@@ -149,8 +152,8 @@ bool outputs_are_safe(const DecodeSettings& settings) {
     // Standard output redirected into the range log's file.
     struct stat out;
     struct stat log;
-    if (::fstat(STDOUT_FILENO, &out) == 0 && ::stat(range, &log) == 0 && out.st_dev == log.st_dev &&
-        out.st_ino == log.st_ino) {
+    if (::fstat(STDOUT_FILENO, &out) == 0 && ::stat(range, &log) == 0 && S_ISREG(out.st_mode) &&
+        out.st_dev == log.st_dev && out.st_ino == log.st_ino) {
       std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n", range);
       return false;
     }

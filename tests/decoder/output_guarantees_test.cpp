@@ -117,6 +117,16 @@ TEST(Refusals, RangeLogNamingAnExistingOutputLeavesItAlone) {
   EXPECT_EQ(read_text(dir.file("out.wav")), "kept");
 }
 
+// A device shared by the outputs destroys nothing: the range log may go to /dev/null.
+TEST(Refusals, DevicesAreNotTakenForTheSameFile) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const auto result =
+      run_program(RAVELIN_PATH,
+                  {"--quiet", "--save-range", "/dev/null", dir.file("in.opus"), "/dev/null"}, dir);
+  EXPECT_EQ(result.status, 0) << result.err;
+}
+
 // ---- Gain limits --------------------------------------------------------------------------
 
 // A gain beyond what the library takes is its limit, not silence: +1e9 dB and +inf give the
