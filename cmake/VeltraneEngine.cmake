@@ -45,9 +45,11 @@ endfunction()
 function(veltrane_add_ravelin name engine)
   cmake_parse_arguments(PARSE_ARGV 2 arg "EXCLUDE_FROM_ALL" "" "OPTIONS")
   if(arg_EXCLUDE_FROM_ALL)
-    add_executable(${name} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp)
+    add_executable(${name} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp
+      ${PROJECT_SOURCE_DIR}/decoder/ravelin_signals.cpp)
   else()
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp
+      ${PROJECT_SOURCE_DIR}/decoder/ravelin_signals.cpp)
   endif()
   target_compile_options(${name} PRIVATE ${arg_OPTIONS})
   target_link_libraries(${name} PRIVATE ${engine} veltrane_warnings)
