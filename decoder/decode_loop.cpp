@@ -74,8 +74,9 @@ void ensure_resampler(const DecodeSettings& settings, DecodeRun& run) {
 // Flushes the output and gives a WAV header the sizes of the samples the file really holds.
 void finish_output(const DecodeSettings& settings, DecodeRun& run) {
   if (run.output == nullptr) return;
-  if (std::fflush(run.output) != 0) run.write_failed = true;
-  output_failed(run);
+  if (!output_failed(run) && std::fflush(run.output) != 0) run.write_failed = true;
+  // What a failed stream still buffers would go out at close, after the samples it failed on.
+  if (run.write_failed) discard_unwritten(run.output);
   if (run.header_result <= 0) return;
   if (run.header_offset < 0) {
     std::fprintf(stderr,

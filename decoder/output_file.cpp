@@ -31,8 +31,11 @@ int write_at(FILE* output, int64_t offset, const void* data, size_t size) {
   return 0;
 }
 
-int64_t keep_whole_frames(FILE* output, int64_t data_start, int frame_bytes) {
+void discard_unwritten(FILE* output) {
   __fpurge(output);
+}
+
+int64_t keep_whole_frames(FILE* output, int64_t data_start, int frame_bytes) {
   const int descriptor = fileno(output);
   struct stat info;
   if (descriptor < 0 || frame_bytes <= 0 || fstat(descriptor, &info) != 0 ||

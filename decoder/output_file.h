@@ -15,7 +15,10 @@ int64_t patchable_position(FILE* output);
 // the stream's own position is unchanged. 0 on success, -1 on any failure.
 int write_at(FILE* output, int64_t offset, const void* data, size_t size);
 
-// After a failed write: drops what the stream still buffers, so that closing it writes nothing
-// more, and cuts the file back to whole frames of `frame_bytes` after `data_start`. Returns the
-// sample bytes the file now holds, or -1 when its size cannot be known.
+// After a failed write: drops what the stream still buffers, so that neither a retry nor closing
+// it writes anything more, out of order or at all.
+void discard_unwritten(FILE* output);
+
+// After discard_unwritten: cuts the file back to whole frames of `frame_bytes` after
+// `data_start`. Returns the sample bytes the file now holds, or -1 when its size cannot be known.
 int64_t keep_whole_frames(FILE* output, int64_t data_start, int frame_bytes);
