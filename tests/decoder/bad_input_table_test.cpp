@@ -40,6 +40,12 @@ TEST_P(BadInputs, ThroughRavelin) {
   EXPECT_EQ(result.signal, 0) << "killed by signal " << result.signal;
   if (row.status == kEitherStatus) {
     EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
+    // Damage that ends a run is named, never a silent failure.
+    if (result.status == 1) {
+      EXPECT_TRUE(result.err.find("Failed to open") != std::string::npos ||
+                  result.err.find("Decoding error.") != std::string::npos)
+          << result.err;
+    }
   } else {
     EXPECT_EQ(result.status, row.status) << result.err;
   }
