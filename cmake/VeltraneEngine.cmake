@@ -10,16 +10,19 @@ set(VELTRANE_ENGINE_SOURCES
   dither.cpp
   wave_writer.cpp
   stream_report.cpp
+  visible_text.cpp
+  file_url.cpp
   range_diagnostics.cpp
   opus_packet_parse.cpp
 )
 # Playback and files on the system's own interfaces.
 if(WIN32)
-  list(APPEND VELTRANE_ENGINE_SOURCES audio_device_winmm.cpp file_open_win32.cpp)
+  list(APPEND VELTRANE_ENGINE_SOURCES audio_device_winmm.cpp file_open_win32.cpp output_file_win32.cpp)
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES winmm)
 else()
   list(APPEND VELTRANE_ENGINE_SOURCES
-    audio_device_queue.cpp audio_device_alsa.cpp process_priority_posix.cpp file_open_posix.cpp)
+    audio_device_queue.cpp audio_device_alsa.cpp process_priority_posix.cpp file_open_posix.cpp
+    output_file_posix.cpp)
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA)
 endif()
 
@@ -54,7 +57,9 @@ function(veltrane_add_ravelin name engine)
   if(WIN32)
     set(main ${PROJECT_SOURCE_DIR}/decoder/ravelin_main_win32.cpp)
   else()
-    set(main ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp)
+    # ravelin_signals: an interrupted run still finishes its file.
+    set(main ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp
+      ${PROJECT_SOURCE_DIR}/decoder/ravelin_signals.cpp)
   endif()
   if(arg_EXCLUDE_FROM_ALL)
     add_executable(${name} EXCLUDE_FROM_ALL ${main})

@@ -1,5 +1,6 @@
 #include "decode_loop.h"
 
+#include "output_file.h"
 #include "sample_output.h"
 #include "shared_state.h"
 #include "stream_report.h"
@@ -11,12 +12,21 @@ int bytes_per_frame(const DecodeSettings& settings) {
   return settings.channels * (settings.float_output ? 4 : 2);
 }
 
+// A failed write ends the output: after it nothing more goes out, so the file holds exactly
+// what was written before.
+bool output_failed(DecodeRun& run) {
+  if (run.output != nullptr && std::ferror(run.output) != 0) run.write_failed = true;
+  return run.write_failed;
+}
+
 void drain_and_destroy_resampler(const DecodeSettings& settings, DecodeRun& run) {
   if (run.resampler == nullptr) return;
-  drain_resampler(run.output, settings.output_path != nullptr, run.resampler, settings.channels,
-                  settings.rate, run.link_frames_read, run.link_frames_written, run.clip_memory,
-                  settings.dither ? &run.dither_state : nullptr, &run.audio_bytes,
-                  settings.float_output);
+  if (!output_failed(run)) {
+    drain_resampler(run.output, settings.output_path != nullptr, run.resampler, settings.channels,
+                    settings.rate, run.link_frames_read, run.link_frames_written, run.clip_memory,
+                    settings.dither ? &run.dither_state : nullptr, &run.audio_bytes,
+                    settings.float_output);
+  }
   speex_resampler_destroy(run.resampler);
   run.resampler = nullptr;
 }
@@ -59,6 +69,32 @@ void ensure_resampler(const DecodeSettings& settings, DecodeRun& run) {
                                        static_cast<spx_uint32_t>(settings.rate), 5, &error);
   if (error != 0) std::fprintf(stderr, "resampler error: %s\n", speex_resampler_strerror(error));
   if (run.resampler != nullptr) speex_resampler_skip_zeros(run.resampler);
+}
+
+// Flushes the output and gives a WAV header the sizes of the samples the file really holds.
+void finish_output(const DecodeSettings& settings, DecodeRun& run) {
+  if (run.output == nullptr) return;
+  if (!output_failed(run) && std::fflush(run.output) != 0) run.write_failed = true;
+  // What a failed stream still buffers would go out at close, after the samples it failed on.
+  if (run.write_failed) discard_unwritten(run.output);
+  if (run.header_result <= 0) return;
+  if (run.header_offset < 0) {
+    std::fprintf(stderr,
+                 "Warning: Cannot update audio size in output file; size will be incorrect.\n");
+    return;
+  }
+  if (run.write_failed) {
+    // The count of samples handed over says nothing about what reached the file.
+    const int64_t kept =
+        keep_whole_frames(run.output, run.header_offset + wave_header_bytes(run.header_result),
+                          bytes_per_frame(settings));
+    if (kept < 0) return;
+    run.audio_bytes = kept;
+  }
+  if (patch_wave_sizes_at(run.output, run.header_offset, run.header_result, run.audio_bytes) < 0) {
+    std::fprintf(stderr,
+                 "Warning: Cannot update audio size in output file; size will be incorrect.\n");
+  }
 }
 
 }  // namespace
@@ -107,14 +143,11 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
           settings.rate, run.link_frames_read, run.link_frames_written, settings.float_output);
       run.link_frames_written += written;
       run.audio_bytes += written * bytes_per_frame(settings);
+      if (output_failed(run)) break;
     }
     running = conversion_active.load();
   }
 
   drain_and_destroy_resampler(settings, run);
-  if (run.output != nullptr && run.header_result > 0 &&
-      patch_wave_sizes(run.output, run.header_result, run.audio_bytes) < 0) {
-    std::fprintf(stderr,
-                 "Warning: Cannot update audio size in output file; size will be incorrect.\n");
-  }
+  finish_output(settings, run);
 }

@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <opus/opus.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,7 +72,14 @@ OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* fi
       case kQuiet: settings.quiet = true; break;
       case kRate: settings.rate = std::atoi(optarg); break;
       case kForceStereo: settings.force_stereo = true; break;
-      case kGain: settings.gain_db = static_cast<float>(std::atof(optarg)); break;
+      case kGain:
+        settings.gain_db = static_cast<float>(std::atof(optarg));
+        // No level to clamp NaN to: refused rather than guessed.
+        if (std::isnan(settings.gain_db)) {
+          std::fprintf(stderr, "Error: --gain needs a number of dB, not '%s'.\n", optarg);
+          return OptionScan::kExitFailure;
+        }
+        break;
       case kNoDither: settings.dither = false; break;
       case kFloat: settings.float_output = true; break;
       case kForceWav: settings.force_wav = true; break;

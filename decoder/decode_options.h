@@ -6,7 +6,7 @@
 enum class OptionScan {
   kRun,          // options read; positionals start at *first_positional
   kExitSuccess,  // help or version printed
-  kExitFailure,  // scanner error; its diagnostic and the usage text printed
+  kExitFailure,  // scanner error (diagnostic and usage text printed) or a refused value
 };
 
 // Scans argv from its second entry with the scanner fully reset, filling `settings`.

@@ -43,9 +43,14 @@ struct DecodeSettings {
 struct DecodeRun {
   OggOpusFile* input = nullptr;
   FILE* output = nullptr;  // nullptr while playing
+  bool device_opened = false;
   FILE* range_file = nullptr;
-  int header_result = 0;  // write_wave_header's result; 0 without a header
-  float* pcm = nullptr;   // channels x kBlockFrames, interleaved, 48 kHz
+  bool range_file_created = false;  // it did not exist before this run
+  int header_result = 0;            // write_wave_header's result; 0 without a header
+  int64_t header_offset = -1;       // where the header starts; -1: it cannot be patched in place
+  bool write_failed = false;        // a write to the output failed; nothing more is written
+  bool started = false;             // set-up done, the decode loop entered
+  float* pcm = nullptr;             // channels x kBlockFrames, interleaved, 48 kHz
   unsigned char permutation[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
   float* permuted = nullptr;  // same size as pcm; only when channels are reordered
   float clip_memory[kMaxChannels] = {};

@@ -1,16 +1,20 @@
 #include "decoder_main.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "audio_device.h"
 #include "decode_loop.h"
 #include "decode_options.h"
 #include "decode_run.h"
 #include "file_open.h"
+#include "output_file.h"
 #include "range_diagnostics.h"
 #include "shared_state.h"
 #include "wave_writer.h"
@@ -99,9 +103,39 @@ void decide_rate(const OpusHead* first, DecodeSettings& settings) {
   }
 }
 
-void close_range_file(DecodeRun& run) {
-  if (run.range_file != nullptr) std::fclose(run.range_file);
-  run.range_file = nullptr;
+// Writing over the input would truncate it while it is read; two outputs in one file would
+// write over each other. All of this is refused before anything is opened for writing.
+bool outputs_are_safe(const DecodeSettings& settings) {
+  const char* input = settings.input_path;
+  const char* output = settings.output_path;
+  const bool output_is_file = output != nullptr && std::strcmp(output, "-") != 0;
+  const char* range = settings.save_range_path;
+  if (output_is_file && is_same_file(input, output)) {
+    std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", output);
+    return false;
+  }
+  if (range != nullptr && is_same_file(input, range)) {
+    std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", range);
+    return false;
+  }
+  if (range != nullptr && output != nullptr && !output_is_file) {
+    // Standard output redirected into the range log's file.
+    if (standard_output_is_file(range)) {
+      std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n", range);
+      return false;
+    }
+  }
+  if (range != nullptr && output_is_file && is_same_file(output, range)) {
+    std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n", range);
+    return false;
+  }
+  return true;
+}
+
+// The gain offset in the library's 1/256 dB steps, nearest step, within the range it takes.
+int gain_offset_q8(float gain_db) {
+  const double steps = std::floor(static_cast<double>(gain_db * 256.0f) + 0.5);
+  return static_cast<int>(std::clamp(steps, -32768.0, 32767.0));
 }
 
 // Buffers and per-run state; false when memory ran out.
@@ -126,22 +160,114 @@ bool allocate_buffers(const DecodeSettings& settings, DecodeRun& run) {
   return true;
 }
 
-void clean_up(const DecodeSettings& settings, DecodeRun& run) {
-  if (settings.output_path == nullptr) device_close();
+// The one exit path: frees and closes whatever the run holds, however far it got.
+void release_run(const DecodeSettings& settings, DecodeRun& run) {
+  if (run.device_opened) device_close();
+  run.device_opened = false;
   std::free(run.dither_state.shaping_history);
   std::free(run.dither_state.error_history);
   std::free(run.pcm);
   std::free(run.permuted);
+  run.dither_state.shaping_history = nullptr;
+  run.dither_state.error_history = nullptr;
+  run.pcm = nullptr;
+  run.permuted = nullptr;
   if (run.output != nullptr) {
     // A full disk shows up here at the latest; a cut-short file must not pass as a success.
-    const bool write_failed = std::ferror(run.output) != 0;
+    const bool write_failed = run.write_failed || std::ferror(run.output) != 0;
     if ((std::fclose(run.output) != 0 || write_failed) && run.status == 0) {
       std::fprintf(stderr, "Error writing to the output file.\n");
       run.status = 1;
     }
+    run.output = nullptr;
   }
-  close_range_file(run);
+  if (run.range_file != nullptr) {
+    std::fclose(run.range_file);
+    // A run that never started leaves nothing behind that it created.
+    if (!run.started && run.range_file_created) std::remove(settings.save_range_path);
+  }
+  run.range_file = nullptr;
   op_free(run.input);
+  run.input = nullptr;
+}
+
+// Opens, sets up and decodes; returns the run's status. Whatever it opened stays recorded in
+// `run` for release_run, which every outcome goes through.
+int convert(DecodeSettings& settings, DecodeRun& run) {
+  if (!outputs_are_safe(settings)) return 1;
+
+  run.input = open_input(settings.input_path);
+  if (run.input == nullptr) {
+    std::fprintf(stderr, "Failed to open '%s'.\n", settings.input_path);
+    return 1;
+  }
+
+  if (settings.gain_db != 0.0f) {
+    op_set_gain_offset(run.input, OP_HEADER_GAIN, gain_offset_q8(settings.gain_db));
+  }
+
+  progress_total_samples.store(first_link_end_granule(run.input));
+
+  const OpusHead* first = op_head(run.input, 0);
+  check_chained_links(run.input, settings);
+  decide_rate(first, settings);
+
+  if (settings.save_range_path != nullptr) {
+    run.range_file_created = !file_exists(settings.save_range_path);
+    run.range_file = open_file_utf8(settings.save_range_path, "w");
+    if (run.range_file == nullptr) {
+      std::perror(settings.save_range_path);
+      std::fprintf(stderr, "Could not open save-range file: %s\n", settings.save_range_path);
+      std::fprintf(stderr, "Must provide a writable file name.\n");
+      return 1;
+    }
+  }
+
+  settings.channels = settings.force_stereo ? 2 : first->channel_count;
+  settings.mapping_family = first->mapping_family;
+
+  if (settings.output_path == nullptr) {
+    if (device_open(nullptr, settings.rate, 16, settings.channels) != 0) {
+      std::fprintf(stderr, "Can't access %s\n", "WAVE OUT");
+      return 1;
+    }
+    run.device_opened = true;
+  } else if (std::strcmp(settings.output_path, "-") == 0) {
+    run.output = stdout;
+    use_binary_mode(stdout);
+  } else {
+    run.output = open_file_utf8(settings.output_path, "wb");
+    if (run.output == nullptr) {
+      std::perror(settings.output_path);
+      return 1;
+    }
+  }
+  if (run.output != nullptr && settings.wav_output) {
+    run.header_offset = patchable_position(run.output);
+    run.header_result = write_wave_header(run.output, settings.rate, settings.mapping_family,
+                                          settings.channels, settings.float_output);
+    // Buffered writes only fail for sure once flushed.
+    if (run.header_result >= 0 && std::fflush(run.output) != 0) run.header_result = -1;
+    if (run.header_result < 0) {
+      std::fprintf(stderr, "Error writing WAV header.\n");
+      return 1;
+    }
+  }
+
+  if (!allocate_buffers(settings, run)) {
+    std::fprintf(stderr, "Memory allocation failure.\n");
+    return 1;
+  }
+
+  if (settings.packet_loss_percent > 0.0f || run.range_file != nullptr) {
+    run.loss_context.range_file = run.range_file;
+    run.loss_context.drop_percent = settings.packet_loss_percent;
+    op_set_decode_callback(run.input, decode_with_loss, &run.loss_context);
+  }
+
+  run.started = true;
+  run_decode_loop(settings, run);
+  return run.status;
 }
 
 }  // namespace
@@ -163,6 +289,11 @@ int decoder_main(int argc, char** argv) {
   }
 
   settings.input_path = argv[first_positional];
+  // A file named like a URL opens as itself; otherwise a file: URL opens the file it names.
+  std::string url_path;
+  if (!file_exists(settings.input_path) && file_url_path(settings.input_path, &url_path)) {
+    settings.input_path = url_path.c_str();
+  }
   if (positionals == 2) {
     settings.output_path = argv[first_positional + 1];
     settings.wav_output = ends_with_wav(settings.output_path) || settings.force_wav;
@@ -174,94 +305,7 @@ int decoder_main(int argc, char** argv) {
   }
   if (settings.float_output) settings.dither = false;
 
-  run.input = open_input(settings.input_path);
-  if (run.input == nullptr) {
-    std::fprintf(stderr, "Failed to open '%s'.\n", settings.input_path);
-    return 1;
-  }
-
-  if (settings.gain_db != 0.0f) {
-    // Nearest 1/256 dB step.
-    const int gain_q8 =
-        static_cast<int>(std::floor(static_cast<double>(settings.gain_db * 256.0f) + 0.5));
-    op_set_gain_offset(run.input, OP_HEADER_GAIN, gain_q8);
-  }
-
-  progress_total_samples.store(first_link_end_granule(run.input));
-
-  const OpusHead* first = op_head(run.input, 0);
-  check_chained_links(run.input, settings);
-  decide_rate(first, settings);
-
-  if (settings.save_range_path != nullptr) {
-    run.range_file = open_file_utf8(settings.save_range_path, "w");
-    if (run.range_file == nullptr) {
-      std::perror(settings.save_range_path);
-      std::fprintf(stderr, "Could not open save-range file: %s\n", settings.save_range_path);
-      std::fprintf(stderr, "Must provide a writable file name.\n");
-      op_free(run.input);
-      return 1;
-    }
-  }
-
-  settings.channels = settings.force_stereo ? 2 : first->channel_count;
-  settings.mapping_family = first->mapping_family;
-
-  if (settings.output_path == nullptr) {
-    if (device_open(nullptr, settings.rate, 16, settings.channels) != 0) {
-      std::fprintf(stderr, "Can't access %s\n", "WAVE OUT");
-      close_range_file(run);
-      op_free(run.input);
-      return 1;
-    }
-  } else if (std::strcmp(settings.output_path, "-") == 0) {
-    run.output = stdout;
-    use_binary_mode(stdout);
-  } else {
-    // Writing the output over the input would truncate it while it is being read.
-    if (is_same_file(settings.input_path, settings.output_path)) {
-      std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", settings.output_path);
-      close_range_file(run);
-      op_free(run.input);
-      return 1;
-    }
-    run.output = open_file_utf8(settings.output_path, "wb");
-    if (run.output == nullptr) {
-      std::perror(settings.output_path);
-      close_range_file(run);
-      op_free(run.input);
-      return 1;
-    }
-  }
-  if (run.output != nullptr && settings.wav_output) {
-    run.header_result = write_wave_header(run.output, settings.rate, settings.mapping_family,
-                                          settings.channels, settings.float_output);
-    // Buffered writes only fail for sure once flushed.
-    if (run.header_result >= 0 && std::fflush(run.output) != 0) run.header_result = -1;
-    if (run.header_result < 0) {
-      std::fprintf(stderr, "Error writing WAV header.\n");
-      std::fclose(run.output);
-      close_range_file(run);
-      op_free(run.input);
-      return 1;
-    }
-  }
-
-  if (!allocate_buffers(settings, run)) {
-    std::fprintf(stderr, "Memory allocation failure.\n");
-    run.status = 1;
-    clean_up(settings, run);
-    return run.status;
-  }
-
-  if (settings.packet_loss_percent > 0.0f || run.range_file != nullptr) {
-    run.loss_context.range_file = run.range_file;
-    run.loss_context.drop_percent = settings.packet_loss_percent;
-    op_set_decode_callback(run.input, decode_with_loss, &run.loss_context);
-  }
-
-  conversion_active.store(true);
-  run_decode_loop(settings, run);
-  clean_up(settings, run);
+  run.status = convert(settings, run);
+  release_run(settings, run);
   return run.status;
 }

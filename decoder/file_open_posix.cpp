@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "file_open.h"
 
@@ -21,12 +22,41 @@ void close_descriptor(int descriptor) {
 
 void use_binary_mode(FILE*) {}
 
+namespace {
+
+// The file a path names, or standard input for "-" when `dash_is_stdin`. False when it does not
+// exist (yet).
+bool identify(const char* path, bool dash_is_stdin, struct stat* found) {
+  if (dash_is_stdin && std::strcmp(path, "-") == 0) return ::fstat(STDIN_FILENO, found) == 0;
+  return ::stat(path, found) == 0;
+}
+
+}  // namespace
+
 bool is_same_file(const char* input_path, const char* output_path) {
-  struct stat output_stat;
-  if (::stat(output_path, &output_stat) != 0) return false;
-  struct stat input_stat;
-  const int found = std::strcmp(input_path, "-") == 0 ? ::fstat(STDIN_FILENO, &input_stat)
-                                                      : ::stat(input_path, &input_stat);
-  return found == 0 && input_stat.st_dev == output_stat.st_dev &&
-         input_stat.st_ino == output_stat.st_ino;
+  struct stat a;
+  struct stat b;
+  const bool first_exists = identify(input_path, true, &a);
+  const bool second_exists = identify(output_path, false, &b);
+  if (first_exists && second_exists) {
+    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
+  if (first_exists || second_exists) return false;
+  std::error_code error;
+  const std::filesystem::path first_path = std::filesystem::weakly_canonical(input_path, error);
+  if (error) return false;
+  const std::filesystem::path second_path = std::filesystem::weakly_canonical(output_path, error);
+  return !error && first_path == second_path;
+}
+
+bool standard_output_is_file(const char* path) {
+  struct stat out;
+  struct stat named;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path, &named) == 0 && S_ISREG(out.st_mode) &&
+         out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
+bool file_exists(const char* path) {
+  struct stat found;
+  return ::stat(path, &found) == 0;
 }

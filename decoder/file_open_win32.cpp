@@ -40,6 +40,25 @@ HANDLE open_for_identity(const char* path) {
   return file;
 }
 
+bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The absolute form of `path` as a heap UTF-16 string, or nullptr.
+wchar_t* full_path(const char* path) {
+  wchar_t* wide = widen(path);
+  if (wide == nullptr) return nullptr;
+  const DWORD needed = GetFullPathNameW(wide, 0, nullptr, nullptr);
+  auto* full = needed > 0 ? static_cast<wchar_t*>(std::malloc(needed * sizeof(wchar_t))) : nullptr;
+  if (full != nullptr && GetFullPathNameW(wide, needed, full, nullptr) >= needed) {
+    std::free(full);
+    full = nullptr;
+  }
+  std::free(wide);
+  return full;
+}
+
 }  // namespace
 
 FILE* open_file_utf8(const char* name, const char* mode) {
@@ -73,16 +92,41 @@ bool is_same_file(const char* input_path, const char* output_path) {
   BY_HANDLE_FILE_INFORMATION output_identity;
   const bool output_found = file_identity(output, &output_identity);
   if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
-  if (!output_found) return false;
 
   const bool from_standard_input = std::strcmp(input_path, "-") == 0;
   HANDLE input =
       from_standard_input ? GetStdHandle(STD_INPUT_HANDLE) : open_for_identity(input_path);
   BY_HANDLE_FILE_INFORMATION input_identity;
   const bool input_found = file_identity(input, &input_identity);
+  const bool input_on_disk = input_found && GetFileType(input) == FILE_TYPE_DISK;
   if (!from_standard_input && input != INVALID_HANDLE_VALUE) CloseHandle(input);
-  return input_found &&
-         input_identity.dwVolumeSerialNumber == output_identity.dwVolumeSerialNumber &&
-         input_identity.nFileIndexHigh == output_identity.nFileIndexHigh &&
-         input_identity.nFileIndexLow == output_identity.nFileIndexLow;
+  if (input_found && output_found)
+    return input_on_disk && same_identity(input_identity, output_identity);
+  if (input_found || output_found || from_standard_input) return false;
+  // Neither exists yet: the same entry of the same folder, as the system compares names.
+  wchar_t* first = full_path(input_path);
+  wchar_t* second = full_path(output_path);
+  const bool same = first != nullptr && second != nullptr &&
+                    CompareStringOrdinal(first, -1, second, -1, TRUE) == CSTR_EQUAL;
+  std::free(first);
+  std::free(second);
+  return same;
+}
+
+bool standard_output_is_file(const char* path) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION out_identity;
+  if (!file_identity(out, &out_identity) || GetFileType(out) != FILE_TYPE_DISK) return false;
+  HANDLE named = open_for_identity(path);
+  BY_HANDLE_FILE_INFORMATION named_identity;
+  const bool found = file_identity(named, &named_identity);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  return found && same_identity(out_identity, named_identity);
+}
+
+bool file_exists(const char* path) {
+  wchar_t* wide = widen(path);
+  const bool exists = wide != nullptr && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+  std::free(wide);
+  return exists;
 }

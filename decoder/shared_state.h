@@ -4,7 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-// True at process start; every decoder run sets it before its loop, the window's Cancel clears it.
+// True at process start; the window's Cancel (or ravelin's signal handler) clears it and nothing
+// sets it again, so a stop that lands while a run is starting is never lost.
 extern std::atomic<bool> conversion_active;
 // End granule position of the input's first link (48 kHz frames, pre-skip included);
 // -1 when the input cannot seek. Written once per run.

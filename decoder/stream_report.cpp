@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "shared_state.h"
+#include "visible_text.h"
 
 namespace {
 
@@ -29,12 +30,17 @@ void print_picture_comment(const char* comment) {
     std::fprintf(stderr, "<error parsing picture tag>\n");
     return;
   }
-  std::fprintf(stderr, "%u|%s|%s|%ux%ux%u", static_cast<unsigned>(picture.type), picture.mime_type,
-               picture.description, picture.width, picture.height, picture.depth);
+  std::fprintf(stderr, "%u|", static_cast<unsigned>(picture.type));
+  print_visible(stderr, picture.mime_type);
+  std::fprintf(stderr, "|");
+  print_visible(stderr, picture.description);
+  std::fprintf(stderr, "|%ux%ux%u", picture.width, picture.height, picture.depth);
   if (picture.colors != 0) std::fprintf(stderr, "/%u", picture.colors);
   if (picture.format == OP_PIC_FORMAT_URL) {
     // The parser terminates URL data, so it prints as text.
-    std::fprintf(stderr, "|%s\n", reinterpret_cast<const char*>(picture.data));
+    std::fprintf(stderr, "|");
+    print_visible(stderr, reinterpret_cast<const char*>(picture.data));
+    std::fprintf(stderr, "\n");
   } else {
     std::fprintf(stderr, "|<%u bytes of %s data>\n", picture.data_length,
                  picture_kind(picture.format));
@@ -59,11 +65,15 @@ void print_link_report(const DecodeSettings& settings, const DecodeRun& run, con
   }
 
   const OpusTags* tags = op_tags(run.input, run.current_link);
-  std::fprintf(stderr, "Encoded with %s\n", tags->vendor);
+  // Text from the file is shown, never obeyed: a crafted tag must not drive the terminal.
+  std::fprintf(stderr, "Encoded with ");
+  print_visible(stderr, tags->vendor);
+  std::fprintf(stderr, "\n");
   for (int i = 0; i < tags->comments; ++i) {
     const char* comment = tags->user_comments[i];
     if (opus_tagncompare(kPictureTagName, kPictureTagNameLength, comment) != 0) {
-      std::fprintf(stderr, "%s\n", comment);
+      print_visible(stderr, comment);
+      std::fprintf(stderr, "\n");
     } else {
       print_picture_comment(comment);
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "output_file.h"
+
 namespace {
 
 constexpr uint32_t kSizePlaceholder = 0x7FFFFFFF;
@@ -80,13 +82,23 @@ int write_wave_header(FILE* output, int rate, int mapping_family, int channels, 
 }
 
 int patch_wave_sizes(FILE* output, int header_result, int64_t data_bytes) {
+  return patch_wave_sizes_at(output, 0, header_result, data_bytes);
+}
+
+int patch_wave_sizes_at(FILE* output, int64_t header_offset, int header_result,
+                        int64_t data_bytes) {
   if (header_result <= 0) return 0;
   // Sizes that do not fit keep the placeholders; readers then take the data to the end.
   if (data_bytes >= kSizePlaceholder) return 0;
-  if (std::fseek(output, 4, SEEK_SET) != 0) return -1;
-  if (!write_u32(output, static_cast<uint32_t>(header_result + 20 + data_bytes))) return -1;
-  if (std::fseek(output, header_result + 16, SEEK_CUR) != 0) return -1;
-  if (!write_u32(output, static_cast<uint32_t>(data_bytes))) return -1;
+  const auto little_endian = [](uint32_t value, unsigned char* bytes) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  };
+  unsigned char riff_size[4];
+  unsigned char data_size[4];
+  little_endian(static_cast<uint32_t>(header_result + 20 + data_bytes), riff_size);
+  little_endian(static_cast<uint32_t>(data_bytes), data_size);
+  if (write_at(output, header_offset + 4, riff_size, 4) != 0) return -1;
+  if (write_at(output, header_offset + header_result + 24, data_size, 4) != 0) return -1;
   return 0;
 }
 

@@ -12,6 +12,16 @@ int write_wave_header(FILE* output, int rate, int mapping_family, int channels, 
 // is nothing to write (no header, or 0x7FFFFFFF bytes or more), -1 when a seek or write failed.
 int patch_wave_sizes(FILE* output, int header_result, int64_t data_bytes);
 
+// The same for a header written at byte `header_offset` of the stream's file. Writes in place
+// without moving the stream's position, so it is only for streams patchable_position accepts.
+int patch_wave_sizes_at(FILE* output, int64_t header_offset, int header_result, int64_t data_bytes);
+
+// Bytes from the start of a header whose write_wave_header result was `header_result` to the
+// first sample.
+constexpr int64_t wave_header_bytes(int header_result) {
+  return header_result + 28;
+}
+
 // Rewrites `order` (one input channel index per output position) so that mapping family 1
 // streams come out in WAV channel order. Other families or more than 8 channels: unchanged.
 void wave_channel_order(int mapping_family, int channels, unsigned char* order);

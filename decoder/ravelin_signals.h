@@ -1,0 +1,11 @@
+// ravelin's answer to being interrupted; the window program, which runs the engine on its worker
+// thread, does not install it.
+#pragma once
+
+// SIGINT, SIGTERM and SIGHUP stop the conversion as Cancel does (by clearing conversion_active),
+// so the output is finished with its true sizes; a second one ends the process at once. SIGXFSZ
+// is ignored, so that a file size limit is a write error the engine reports. Call once, first.
+void install_stop_signals();
+
+// The signal that stopped the run, or 0.
+int stop_signal_received();
