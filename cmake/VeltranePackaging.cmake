@@ -15,6 +15,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What no binary names but the window needs at run time: Qt's X11 and Wayland platform plugins,
+# loaded by name when the program starts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long part.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Veltrane turns Ogg Opus recordings (voice notes, meetings, podcasts) into
