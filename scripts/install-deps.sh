@@ -6,7 +6,8 @@ packages="build-essential cmake ninja-build pkg-config
   libgtest-dev lldb ffmpeg clang-format
   dpkg-dev lintian desktop-file-utils man-db groff-base file
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libxcb1-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus dbus-daemon dbus-bin libglib2.0-bin"
+  xvfb xauth xdotool x11-utils imagemagick dbus dbus-daemon dbus-bin libglib2.0-bin
+  util-linux mount"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -36,7 +36,7 @@ TEST_P(BadInputs, ThroughRavelin) {
   const std::string input = row.make(dir.path().string());
   const std::vector<unsigned char> before = bytes_of(input);
   const std::string output = output_for(input);
-  const auto result = run_program(RAVELIN_PATH, {"--rate", "16000", input, output}, dir);
+  const auto result = run_program(RAVELIN_PATH, {"--rate", "16000", input, output});
   EXPECT_EQ(result.signal, 0) << "killed by signal " << result.signal;
   if (row.status == kEitherStatus) {
     EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
@@ -94,16 +94,18 @@ TEST_P(CommandLineOnly, ThroughRavelin) {
   }
   test_support::RunResult result;
   switch (row.runner) {
-    case CommandRow::direct: result = run_program(RAVELIN_PATH, args, dir); break;
-    case CommandRow::piped: result = run_program(RAVELIN_PATH, args, dir, input, {}, true); break;
+    case CommandRow::direct: result = run_program(RAVELIN_PATH, args); break;
+    case CommandRow::piped:
+      result = run_program(RAVELIN_PATH, args, {.stdin_path = input, .stdin_as_pipe = true});
+      break;
     case CommandRow::size_limited:
       args.insert(args.begin(), {"--fsize=50000", RAVELIN_PATH});
-      result = run_program("/usr/bin/prlimit", args, dir);
+      result = run_program("/usr/bin/prlimit", args);
       break;
     case CommandRow::read_only_folder: {
       if (geteuid() != 0) {
         ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-        result = run_program(RAVELIN_PATH, args, dir);
+        result = run_program(RAVELIN_PATH, args);
         chmod(folder.c_str(), 0755);
         break;
       }
@@ -118,7 +120,7 @@ TEST_P(CommandLineOnly, ThroughRavelin) {
           folder,
           RAVELIN_PATH};
       wrapped.insert(wrapped.end(), args.begin(), args.end());
-      result = run_program("/usr/bin/unshare", wrapped, dir);
+      result = run_program("/usr/bin/unshare", wrapped);
       if (result.status == 77 || result.err.find("unshare") != std::string::npos) {
         GTEST_SKIP() << "no read-only bind mount here (needs mount namespaces): " << result.err;
       }

@@ -69,8 +69,8 @@ TEST_P(Refusals, NothingIsWrittenAndTheInputStays) {
                    : a == "LINK" ? dir.file("link.opus")
                                  : a);
   }
-  const auto result =
-      run_program(RAVELIN_PATH, args, dir, c.input_on_stdin ? std::optional(in) : std::nullopt);
+  const auto result = run_program(
+      RAVELIN_PATH, args, {.stdin_path = c.input_on_stdin ? std::optional(in) : std::nullopt});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(contains(result.err, c.message)) << result.err;
   EXPECT_EQ(read_bytes(in), original);
@@ -109,10 +109,8 @@ TEST(Refusals, RangeLogNamingAnExistingOutputLeavesItAlone) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(9600));
   write_text(dir.file("out.wav"), "kept");
-  const auto result = run_program(
-      RAVELIN_PATH,
-      {"--quiet", "--save-range", dir.file("out.wav"), dir.file("in.opus"), dir.file("out.wav")},
-      dir);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", "--save-range", dir.file("out.wav"),
+                                                 dir.file("in.opus"), dir.file("out.wav")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(read_text(dir.file("out.wav")), "kept");
 }
@@ -121,9 +119,8 @@ TEST(Refusals, RangeLogNamingAnExistingOutputLeavesItAlone) {
 TEST(Refusals, DevicesAreNotTakenForTheSameFile) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
-  const auto result =
-      run_program(RAVELIN_PATH,
-                  {"--quiet", "--save-range", "/dev/null", dir.file("in.opus"), "/dev/null"}, dir);
+  const auto result = run_program(
+      RAVELIN_PATH, {"--quiet", "--save-range", "/dev/null", dir.file("in.opus"), "/dev/null"});
   EXPECT_EQ(result.status, 0) << result.err;
 }
 
@@ -136,9 +133,8 @@ TEST(Gain, ValuesBeyondTheLimitAreClamped) {
   fixtures::write_opus_file(dir.file("in.opus"), tone(9600));
   auto decode = [&](const std::string& gain) {
     const std::string out = dir.file("g" + std::to_string(std::hash<std::string>{}(gain)) + ".wav");
-    const auto result =
-        run_program(RAVELIN_PATH,
-                    {"--quiet", "--gain", gain, "--rate", "16000", dir.file("in.opus"), out}, dir);
+    const auto result = run_program(
+        RAVELIN_PATH, {"--quiet", "--gain", gain, "--rate", "16000", dir.file("in.opus"), out});
     EXPECT_EQ(result.status, 0) << gain << ": " << result.err;
     return read_bytes(out);
   };
@@ -172,10 +168,9 @@ void expect_sizes_match(const std::vector<unsigned char>& bytes, size_t at_most)
 TEST(WriteFailure, FileSizeLimitStopsWithATrueHeader) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(48000 * 4, 2));
-  const auto result = run_program("/usr/bin/prlimit",
-                                  {"--fsize=60000", RAVELIN_PATH, "--quiet", "--rate", "48000",
-                                   dir.file("in.opus"), dir.file("out.wav")},
-                                  dir);
+  const auto result =
+      run_program("/usr/bin/prlimit", {"--fsize=60000", RAVELIN_PATH, "--quiet", "--rate", "48000",
+                                       dir.file("in.opus"), dir.file("out.wav")});
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Error writing to the output file.\n");
@@ -193,10 +188,9 @@ TEST(WriteFailure, FullDiskStopsWithATrueHeader) {
       "status=$?\n"
       "cp \"$1/out.wav\" \"$4\"\n"
       "exit $status\n";
-  const auto result = run_program("/usr/bin/unshare",
-                                  {"-m", "sh", "-c", script, "sh", dir.file("small"), RAVELIN_PATH,
-                                   dir.file("in.opus"), dir.file("kept.wav")},
-                                  dir);
+  const auto result =
+      run_program("/usr/bin/unshare", {"-m", "sh", "-c", script, "sh", dir.file("small"),
+                                       RAVELIN_PATH, dir.file("in.opus"), dir.file("kept.wav")});
   if (result.status == 77 || result.status == -1 || contains(result.err, "unshare")) {
     GTEST_SKIP() << "no private tmpfs here (needs root and mount namespaces): " << result.err;
   }
@@ -304,10 +298,8 @@ TEST(Append, HeaderSizesAreNotWrittenAtTheEnd) {
 TEST(Litter, AnOutputThatCannotBeOpenedLeavesNoRangeLog) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
-  const auto result = run_program(RAVELIN_PATH,
-                                  {"--quiet", "--save-range", dir.file("range.txt"),
-                                   dir.file("in.opus"), dir.file("missing/out.wav")},
-                                  dir);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", "--save-range", dir.file("range.txt"),
+                                                 dir.file("in.opus"), dir.file("missing/out.wav")});
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("range.txt")));
 }
@@ -316,10 +308,8 @@ TEST(Litter, ARangeLogThatExistedIsKept) {
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
   write_text(dir.file("range.txt"), "earlier");
-  const auto result = run_program(RAVELIN_PATH,
-                                  {"--quiet", "--save-range", dir.file("range.txt"),
-                                   dir.file("in.opus"), dir.file("missing/out.wav")},
-                                  dir);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", "--save-range", dir.file("range.txt"),
+                                                 dir.file("in.opus"), dir.file("missing/out.wav")});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(std::filesystem::exists(dir.file("range.txt")));
 }
@@ -339,7 +329,7 @@ TEST(TerminalText, ControlCharactersAreShownEscaped) {
                    "BAD=\xff\x9b", fixtures::picture_comment(picture)};
   fixtures::write_opus_file(dir.file("in.opus"), link);
   const auto result =
-      run_program(RAVELIN_PATH, {"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")}, dir);
+      run_program(RAVELIN_PATH, {"--rate", "16000", dir.file("in.opus"), dir.file("o.wav")});
   ASSERT_EQ(result.status, 0);
   EXPECT_TRUE(contains(result.err, "Encoded with enc\\x1b]0;owned\\x07\n")) << result.err;
   EXPECT_TRUE(contains(result.err, "TITLE=caf\xc3\xa9\\x1b[31mred\\x0d\\x0aARTIST=x\n"));

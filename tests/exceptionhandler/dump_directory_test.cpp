@@ -1,11 +1,10 @@
 // The choice of the dump folder: the state folder rules as plain logic, and the whole choice made
-// in a child process whose rights are those of an ordinary user (a root child drops to nobody,
-// since root may write anywhere), with real folders and its own environment.
+// in a program of its own whose rights are those of an ordinary user (started as nobody when we
+// are root, since root may write anywhere), with real folders and its own environment.
 #include "dump_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+
+#include "process_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 //   state/     a state folder of the child's own
 //   readonly/  a folder the child cannot write
 //   file       a regular file, so nothing can be created beneath it
+//   probe      the program that makes the choice, where the child's user can run it
 class Tree {
  public:
   Tree() {
@@ -80,6 +82,7 @@ class Tree {
     for (const char* name : {"bin", "home", "state", "readonly"})
       fs::create_directory(m_root / name);
     std::ofstream(m_root / "file") << "not a folder";
+    fs::copy_file(DUMP_DIRECTORY_PROBE_PATH, m_root / "probe");
     fs::permissions(m_root / "readonly", fs::perms::owner_read | fs::perms::owner_exec |
                                              fs::perms::others_read | fs::perms::others_exec);
   }
@@ -109,39 +112,25 @@ class Tree {
   fs::path m_root;
 };
 
-// Runs resolve_dump_directory in a child with the given environment (null: unset), as nobody when
-// we are root, and returns its answer.
-std::string resolve_in_child(const std::string& executable_directory, const char* xdg_state_home,
-                             const char* home) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return "<no pipe>";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
-    if (xdg_state_home)
-      setenv("XDG_STATE_HOME", xdg_state_home, 1);
-    else
-      unsetenv("XDG_STATE_HOME");
-    if (home)
-      setenv("HOME", home, 1);
-    else
-      unsetenv("HOME");
-    const std::string answer = resolve_dump_directory(executable_directory);
-    const bool sent =
-        write(pipe_fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
-    _exit(sent ? 0 : 3);
-  }
-  close(pipe_fds[1]);
-  std::string answer;
-  char buffer[512];
-  ssize_t got;
-  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, got);
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed>";
-  return answer;
+// Runs resolve_dump_directory in a program of its own with the given environment (null: unset),
+// as nobody when we are root, and returns its answer.
+std::string resolve_in_child(const Tree& tree, const std::string& executable_directory,
+                             const char* xdg_state_home, const char* home) {
+  const std::string probe = (tree.root() / "probe").string();
+  const auto variable = [](const char* name, const char* value) {
+    return value ? std::string(name) + "=" + value : std::string(name);
+  };
+  test_support::RunOptions options;
+  options.environment = test_support::environment_with(
+      {variable("XDG_STATE_HOME", xdg_state_home), variable("HOME", home)});
+  const test_support::RunResult result =
+      geteuid() == 0 ? test_support::run_program("setpriv",
+                                                 {"--reuid=65534", "--regid=65534",
+                                                  "--clear-groups", probe, executable_directory},
+                                                 options)
+                     : test_support::run_program(probe, {executable_directory}, options);
+  if (result.status != 0) return "<child failed: " + result.err + ">";
+  return result.out;
 }
 
 struct ChoiceRow {
@@ -172,9 +161,9 @@ TEST_P(DumpDirectoryChoiceTest, PicksTheFolderAndCreatesOnlyThat) {
 
   const std::string xdg = tree.expand(row.xdg_state_home);
   const std::string home = tree.expand(row.home);
-  const std::string answer =
-      resolve_in_child((tree.root() / "bin").string(), row.xdg_state_home ? xdg.c_str() : nullptr,
-                       row.home ? home.c_str() : nullptr);
+  const std::string answer = resolve_in_child(tree, (tree.root() / "bin").string(),
+                                              row.xdg_state_home ? xdg.c_str() : nullptr,
+                                              row.home ? home.c_str() : nullptr);
   const std::string expected = tree.expand(row.expected);
   EXPECT_EQ(answer, expected);
 
@@ -223,7 +212,7 @@ TEST(DumpDirectoryChoice, KeepsAnExistingCrashFolder) {
   fs::permissions(tree.root() / "bin", fs::perms::owner_write, fs::perm_options::remove);
 
   const std::string state = (tree.root() / "state").string();
-  EXPECT_EQ(resolve_in_child((tree.root() / "bin").string(), state.c_str(), nullptr),
+  EXPECT_EQ(resolve_in_child(tree, (tree.root() / "bin").string(), state.c_str(), nullptr),
             crashes.string());
   EXPECT_TRUE(fs::exists(crashes / "earlier.dmp"));
 }
@@ -232,8 +221,8 @@ TEST(DumpDirectoryChoice, AMissingExecutableFolderFallsBackToTheStateFolder) {
   Tree tree;
   tree.give_to_child("state");
   const std::string state = (tree.root() / "state").string();
-  EXPECT_EQ(resolve_in_child("", state.c_str(), nullptr), state + "/veltrane/crashes");
-  EXPECT_EQ(resolve_in_child((tree.root() / "gone").string(), state.c_str(), nullptr),
+  EXPECT_EQ(resolve_in_child(tree, "", state.c_str(), nullptr), state + "/veltrane/crashes");
+  EXPECT_EQ(resolve_in_child(tree, (tree.root() / "gone").string(), state.c_str(), nullptr),
             state + "/veltrane/crashes");
 }
 

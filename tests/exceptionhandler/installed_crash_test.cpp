@@ -2,15 +2,11 @@
 // FIFO that nobody writes, is sent SIGSEGV. Its dump must land in the user's state folder, under
 // the usual name, and lldb must read it. The folder is made unwritable two ways: a read-only bind
 // mount in the child's own mount namespace (which binds root too) and an unprivileged user.
-#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +17,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "process_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -47,35 +45,12 @@ std::string version_tag() {
   return tag;
 }
 
-// Writes `text` to `path`, for the uid and gid maps of a new user namespace.
-bool write_file(const char* path, const std::string& text) {
-  const int fd = open(path, O_WRONLY);
-  if (fd < 0) return false;
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return written;
-}
-
-// In the child: makes `folder` read-only for this process alone. Root needs only a mount
-// namespace; anyone else becomes root of a user namespace of their own first.
-bool make_read_only(const fs::path& folder) {
-  const uid_t uid = geteuid();
-  const gid_t gid = getegid();
-  if (uid == 0) {
-    if (unshare(CLONE_NEWNS) != 0) return false;
-  } else {
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    if (!write_file("/proc/self/setgroups", "deny") ||
-        !write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-      return false;
-  }
-  // Nothing done here may reach the rest of the system.
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-  if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-    return false;
-  return access(folder.c_str(), W_OK) != 0 && errno == EROFS;
+// The start of a command that runs the rest in a mount namespace of its own. Root needs nothing
+// more; anyone else becomes root of a user namespace of their own first. Mounts made there are
+// private to it: nothing done inside reaches the rest of the system.
+std::vector<std::string> in_own_mount_namespace() {
+  if (geteuid() == 0) return {"--mount", "--"};
+  return {"--mount", "--map-root-user", "--"};
 }
 
 class InstalledCrashTest : public ::testing::TestWithParam<InstalledRow> {
@@ -120,48 +95,63 @@ TEST_P(InstalledCrashTest, LeavesTheDumpInTheStateFolder) {
     // Not root: our own folder is made read-only the plain way.
     fs::permissions(m_bin, fs::perms::owner_write, fs::perm_options::remove);
   }
-  const std::string state_home = "XDG_STATE_HOME=" + (m_root / "state").string();
   const std::string output = (m_root / "out.wav").string();
-
-  const pid_t child = fork();
-  if (child == 0) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (freopen("/dev/null", "w", stdout) == nullptr ||
-        freopen("/dev/null", "w", stderr) == nullptr)
-      _exit(120);
-    if (row.how == Unwritable::kReadOnlyMount && !make_read_only(m_bin)) _exit(kCannotMakeReadOnly);
-    if (as_nobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(121);
-    putenv(const_cast<char*>(state_home.c_str()));
-    execl(m_program.c_str(), m_program.c_str(), "--quiet", m_fifo.c_str(), output.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(122);
+  const std::string errors = (m_root / "errors.txt").string();
+  std::vector<std::string> command = {m_program.string(), "--quiet", m_fifo.string(), output};
+  if (row.how == Unwritable::kReadOnlyMount) {
+    std::vector<std::string> probe = in_own_mount_namespace();
+    probe.push_back("true");
+    if (test_support::run_program("unshare", probe).status != 0)
+      GTEST_SKIP() << "this system lets no process have a mount namespace of its own";
+    // The bin folder, bound onto itself read-only, must refuse writes before ravelin starts.
+    std::vector<std::string> read_only = in_own_mount_namespace();
+    read_only.insert(read_only.end(),
+                     {"sh", "-c",
+                      "mount --bind -o ro \"$1\" \"$1\" && ! test -w \"$1\" || exit " +
+                          std::to_string(kCannotMakeReadOnly) + "; shift; exec \"$@\"",
+                      "sh", m_bin.string()});
+    command.insert(command.begin(), read_only.begin(), read_only.end());
+    command.insert(command.begin(), "unshare");
+  } else if (as_nobody) {
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
+  // The crash we cause is to leave a dump, not a core file: the limit passes to the child.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  test_support::SpawnOptions options;
+  options.environment =
+      test_support::environment_with({"XDG_STATE_HOME=" + (m_root / "state").string()});
+  options.input_pipe = false;
+  options.output_pipe = false;
+  options.error_file = errors;
+  test_support::SpawnedProgram ravelin(command.front(), {command.begin() + 1, command.end()},
+                                       options);
+  ASSERT_EQ(ravelin.spawn_error(), "");
 
   // A writer can open the FIFO without waiting only once ravelin holds it for reading: by then
   // its crash handler is installed. The writer never writes, so ravelin waits for data.
   int writer = -1;
-  int status = 0;
-  pid_t ended = 0;
-  for (int attempt = 0; attempt < 3000 && writer < 0 && ended == 0; ++attempt) {
+  for (int attempt = 0; attempt < 3000 && writer < 0 && ravelin.running(); ++attempt) {
     writer = open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (writer < 0) {
-      ended = waitpid(child, &status, WNOHANG);
       timespec pause{0, 10 * 1000 * 1000};
       nanosleep(&pause, nullptr);
     }
   }
-  if (ended == child && WIFEXITED(status) && WEXITSTATUS(status) == kCannotMakeReadOnly) {
+  if (writer < 0 && !ravelin.running() && ravelin.wait().status == kCannotMakeReadOnly) {
     GTEST_SKIP() << "this system lets no process make a read-only bind mount";
   }
-  ASSERT_EQ(ended, 0) << "ravelin ended before reading its input, status " << status;
+  ASSERT_TRUE(ravelin.running()) << "ravelin ended before reading its input, status "
+                                 << ravelin.wait().status << ", signal " << ravelin.wait().signal
+                                 << "\n"
+                                 << test_support::read_text(errors);
   ASSERT_GE(writer, 0) << "ravelin never opened its input";
 
-  ASSERT_EQ(kill(child, SIGSEGV), 0);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(kill(ravelin.pid(), SIGSEGV), 0);
+  const test_support::Ending ending = ravelin.wait();
   close(writer);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_EQ(ending.signal, SIGSEGV) << "status " << ending.status;
 
   // Nothing beside the program, one dump in the state folder, private to the user.
   std::vector<fs::path> beside;
@@ -179,15 +169,9 @@ TEST_P(InstalledCrashTest, LeavesTheDumpInTheStateFolder) {
   ASSERT_EQ(stat(crash_folder().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-  const std::string command =
-      "lldb --batch '" + m_program.string() + "' -c '" + dumps[0].string() + "' -o bt 2>&1";
-  std::string backtrace;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) backtrace.append(buffer, got);
-    pclose(pipe);
-  }
+  const test_support::RunResult lldb = test_support::run_program(
+      "lldb", {"--batch", m_program.string(), "-c", dumps[0].string(), "-o", "bt"});
+  const std::string backtrace = lldb.out + lldb.err;
   EXPECT_NE(backtrace.find("stop reason = signal SIGSEGV"), std::string::npos) << backtrace;
   // Blocked reading its input, beneath the decoder's entry point.
   EXPECT_NE(backtrace.find("decoder_main"), std::string::npos) << backtrace;

@@ -1,14 +1,14 @@
-// Running a program from a test: posix_spawn with the whole environment passed in, standard
-// streams from files or pipes, output captured, and the way it ended.
+// Running a program from a test to its end: standard streams from files or pipes, output
+// captured, and the way it ended. Started the one way (spawned_program.h).
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "spawned_program.h"
 #include "temp_dir.h"
-
-extern char** environ;
 
 namespace test_support {
 
@@ -29,22 +28,6 @@ struct RunResult {
   std::string out;  // standard output (empty when not captured)
   std::string err;  // standard error (empty when not captured)
 };
-
-// This process's environment with `overrides` (NAME=value entries) put in place of the entries
-// of the same name, or added.
-inline std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('=') + 1);
-    bool overridden = false;
-    for (const std::string& override : overrides)
-      overridden |= override.compare(0, name.size(), name) == 0;
-    if (!overridden) environment.push_back(text);
-  }
-  environment.insert(environment.end(), overrides.begin(), overrides.end());
-  return environment;
-}
 
 struct RunOptions {
   // Standard input: this file, or /dev/null. With stdin_as_pipe the file reaches the program
@@ -175,76 +158,48 @@ inline std::string read_all(int fd) {
 }  // namespace detail
 
 // Runs `program` (a path, or a name looked up in PATH) with `arguments` and waits for its end.
-// Everything the child needs is built before the spawn, so nothing is allocated in the child;
-// it starts with every signal at its default action and none blocked.
 inline RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                              const RunOptions& options = {}) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const std::vector<std::string> environment =
-      options.environment ? *options.environment : environment_with({});
-  std::vector<char*> envp;
-  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  std::array<detail::StreamSetup, 3> streams;
   std::optional<detail::PipeFeed> feed;
   if (options.stdin_as_pipe) {
     feed.emplace(read_bytes(options.stdin_path.value()));
-    posix_spawn_file_actions_adddup2(&actions, feed->read_end(), 0);
+    streams[0] = detail::descriptor_stream(feed->read_end());
   } else {
-    posix_spawn_file_actions_addopen(
-        &actions, 0, options.stdin_path ? options.stdin_path->c_str() : "/dev/null", O_RDONLY, 0);
+    streams[0] = detail::file_stream(options.stdin_path.value_or("/dev/null"), O_RDONLY);
   }
   int out_fd = -1;
   int err_fd = -1;
   std::optional<detail::PipeDrain> out_pipe;
   if (!options.capture_output) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    streams[1] = detail::file_stream("/dev/null", O_WRONLY);
+    streams[2] = detail::file_stream("/dev/null", O_WRONLY);
   } else {
     if (options.stdout_as_pipe) {
       out_pipe.emplace();
-      posix_spawn_file_actions_adddup2(&actions, out_pipe->write_end(), 1);
+      streams[1] = detail::descriptor_stream(out_pipe->write_end());
     } else {
       out_fd = detail::anonymous_file("stdout");
-      posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+      streams[1] = detail::descriptor_stream(out_fd);
     }
     err_fd = detail::anonymous_file("stderr");
-    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    streams[2] = detail::descriptor_stream(err_fd);
   }
-  if (options.working_directory)
-    posix_spawn_file_actions_addchdir_np(&actions, options.working_directory->c_str());
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  RunResult result;
   pid_t child = -1;
   const int spawned =
-      posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+      detail::spawn(program, arguments, options.environment.value_or(environment_with({})),
+                    options.working_directory, streams, &child);
   if (feed) feed->close_read_end();
   if (out_pipe) out_pipe->close_write_end();
+  RunResult result;
   if (spawned != 0) {
     result.status = 127;
-    result.err = "cannot run " + program + ": " + std::strerror(spawned) + "\n";
+    result.err = detail::cannot_run(program, spawned);
   } else {
-    int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+    const Ending ending = detail::wait_for(child);
+    result.status = ending.status;
+    result.signal = ending.signal;
   }
   if (out_pipe) result.out = out_pipe->finish();
   if (out_fd >= 0) {
@@ -256,20 +211,6 @@ inline RunResult run_program(const std::string& program, const std::vector<std::
     close(err_fd);
   }
   return result;
-}
-
-// The short form most engine tests use. `scratch` is not needed any more (output is captured
-// without files); the parameter stays so that calls written against it still build.
-inline RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
-                             const TempDir& /*scratch*/,
-                             const std::optional<std::string>& stdin_path = std::nullopt,
-                             const std::vector<std::string>& extra_env = {},
-                             bool stdin_as_pipe = false) {
-  RunOptions options;
-  options.stdin_path = stdin_path;
-  options.stdin_as_pipe = stdin_as_pipe;
-  if (!extra_env.empty()) options.environment = environment_with(extra_env);
-  return run_program(program, arguments, options);
 }
 
 }  // namespace test_support

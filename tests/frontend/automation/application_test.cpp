@@ -73,7 +73,7 @@ class ApplicationTest : public ::testing::Test {
   int run(const std::string& program, const std::vector<std::string>& arguments) {
     Child child(program, arguments, environment(), log_);
     child.close_input();
-    return child.wait();
+    return child.wait().status;
   }
   std::string output_of(const std::string& program, const std::vector<std::string>& arguments) {
     Child child(program, arguments, environment(), log_);
@@ -177,7 +177,7 @@ TEST_P(SwitchTest, FilesWindowAndStatus) {
     // Registration comes before the window.
     EXPECT_TRUE(exists(service_file(data_home_)));
     press(window, "Return");
-    EXPECT_EQ(program.wait(), 0);
+    EXPECT_EQ(program.wait().status, 0);
   }
   if (row.files == SwitchRow::Registers) {
     EXPECT_EQ(read_text(service_file(data_home_)),
@@ -309,7 +309,7 @@ TEST_F(ApplicationTest, ReleaseByTheCreatorEndsTheProgramAndAStrangersIsRefused)
   EXPECT_EQ(pid_of(*holder, object.owner), program.pid());
   EXPECT_TRUE(program.running());
   EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
-  EXPECT_EQ(program.wait(), 0) << read_text(log_);
+  EXPECT_EQ(program.wait().status, 0) << read_text(log_);
 }
 
 TEST_F(ApplicationTest, TheCreatorLeavingTheBusEndsTheProgram) {
@@ -319,8 +319,8 @@ TEST_F(ApplicationTest, TheCreatorLeavingTheBusEndsTheProgram) {
   ASSERT_EQ(holder->ask("wait-name Veltrane.Application"), "ok");
   create(*holder);
   holder->close_input();
-  EXPECT_EQ(holder->wait(), 0);
-  EXPECT_EQ(program.wait(), 0) << read_text(log_);
+  EXPECT_EQ(holder->wait().status, 0);
+  EXPECT_EQ(program.wait().status, 0) << read_text(log_);
 }
 
 struct HideRow {
@@ -358,7 +358,7 @@ TEST_P(HideWhileHeldTest, TheWindowOnlyHidesUntilTheClientReleases) {
   EXPECT_EQ(pid_of(*holder, object.owner), program.pid());
   EXPECT_TRUE(program.running());
   EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
-  EXPECT_EQ(program.wait(), 0) << read_text(log_);
+  EXPECT_EQ(program.wait().status, 0) << read_text(log_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, HideWhileHeldTest,
@@ -396,7 +396,7 @@ TEST_F(NoBusTest, WithoutADisplayTheMessageGoesToStandardErrorAndStatusIsOne) {
   const std::string errors = temp_.file("errors.txt");
   Child child(program, {"-Register"}, no_bus(), errors);
   child.close_input();
-  EXPECT_EQ(child.wait(), 1);
+  EXPECT_EQ(child.wait().status, 1);
   EXPECT_NE(read_text(errors).find(std::string(kText100) + "\n"), std::string::npos)
       << read_text(errors);
   EXPECT_EQ(dumps(), 0u);
@@ -411,7 +411,7 @@ TEST_F(NoBusTest, WithADisplayAMessageBoxTitledWithTheFileNameThenStatusOne) {
   ASSERT_FALSE(box.empty()) << read_text(log_);
   EXPECT_EQ(output_of("xdotool", {"getwindowname", box}), "veltrane\n");
   press(box, "Return");
-  EXPECT_EQ(child.wait(), 1);
+  EXPECT_EQ(child.wait().status, 1);
   EXPECT_EQ(dumps(), 0u);
   EXPECT_FALSE(exists(service_file(data_home_)));
 }

@@ -3,10 +3,7 @@
 // that ends it, by its own process id.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,102 +17,19 @@
 #include <thread>
 #include <vector>
 
+#include "spawned_program.h"
+
 namespace bus_test {
 
-// A started program with its standard input and output on pipes and its standard error in a file.
-class Child {
+// A started program with its standard input and output on pipes and its standard error appended
+// to `error_file`. `environment` entries are NAME=value to set, or NAME alone to remove.
+class Child : public test_support::SpawnedProgram {
  public:
-  // `environment` entries are NAME=value to set, or NAME alone to remove.
   Child(const std::string& program, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment, const std::string& error_file) {
-    int to_child[2], from_child[2];
-    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) std::abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int err = open(error_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      if (err < 0) _exit(127);
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      dup2(err, 2);
-      for (const std::string& entry : environment) {
-        const size_t equals = entry.find('=');
-        if (equals == std::string::npos)
-          unsetenv(entry.c_str());
-        else
-          setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-      }
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execvp(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    output_ = fdopen(from_child[0], "r");
-  }
-  ~Child() {
-    close_input();
-    if (pid_ > 0 && !status_) {
-      // SIGTERM lets a server remove its lock and socket files for the next one.
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (output_ != nullptr) fclose(output_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return pid_; }
-
-  void send(const std::string& line) {
-    const std::string text = line + "\n";
-    if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-  }
-  // One line of output without its newline; empty at the end of the output.
-  std::string read_line() {
-    std::string line;
-    for (int c = fgetc(output_); c != EOF && c != '\n'; c = fgetc(output_))
-      line += static_cast<char>(c);
-    return line;
-  }
-  std::string read_all() {
-    std::string text;
-    for (int c = fgetc(output_); c != EOF; c = fgetc(output_)) text += static_cast<char>(c);
-    return text;
-  }
-  std::string ask(const std::string& line) {
-    send(line);
-    return read_line();
-  }
-  void close_input() {
-    if (input_ >= 0) close(input_);
-    input_ = -1;
-  }
-  // Waits for the end: the exit status, or 128 + the signal that ended it.
-  int wait() {
-    if (!status_) {
-      int raw = 0;
-      waitpid(pid_, &raw, 0);
-      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    }
-    return *status_;
-  }
-  bool running() {
-    if (status_) return false;
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) != pid_) return true;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  FILE* output_ = nullptr;
-  std::optional<int> status_;
+        const std::vector<std::string>& environment, const std::string& error_file)
+      : SpawnedProgram(program, arguments,
+                       {.environment = test_support::environment_with(environment),
+                        .error_file = error_file}) {}
 };
 
 // A process that is not our child (started by the bus) has ended once it is gone or a zombie.
@@ -200,7 +114,7 @@ class PrivateDisplay {
     const bool accepting = eventually([&] {
       Child probe("xdotool", {"getmouselocation"}, {display_variable(), "XAUTHORITY"}, error_file);
       probe.close_input();
-      return probe.wait() == 0;
+      return probe.wait().status == 0;
     });
     if (!accepting) std::abort();
   }

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Where an X server on this machine keeps the socket of display N, as "X" N: a fixed system folder
+// that every local server uses, not a temporary folder of ours.
+constexpr char kX11SocketFolder[] = "/tmp/.X11-unix";
+
 struct CauseCase {
   const char* name;
   std::optional<std::string> platform, display, wayland_display;
@@ -63,7 +67,6 @@ class NoDisplayRunTest : public ::testing::TestWithParam<RunCase> {};
 TEST_P(NoDisplayRunTest, EndsWithStatusOneAMessageAndNoDump) {
   // A copy of its own, so that a dump written beside it would land in this fresh folder.
   test_support::TempDir folder;
-  test_support::TempDir scratch;
   const std::string program = folder.file("veltrane");
   std::filesystem::copy_file(VELTRANE_PATH, program);
 
@@ -73,13 +76,15 @@ TEST_P(NoDisplayRunTest, EndsWithStatusOneAMessageAndNoDump) {
     // A display number with no server behind it.
     int number = 4711;
     struct stat ignored;
-    while (stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &ignored) == 0) ++number;
+    while (stat((std::string(kX11SocketFolder) + "/X" + std::to_string(number)).c_str(),
+                &ignored) == 0)
+      ++number;
     environment[0] = "DISPLAY=:" + std::to_string(number);
     expected_cause += "\":" + std::to_string(number) + "\")";
   }
   // A name without "=" removes the variable.
-  const test_support::RunResult result =
-      test_support::run_program(program, {}, scratch, std::nullopt, environment);
+  const test_support::RunResult result = test_support::run_program(
+      program, {}, {.environment = test_support::environment_with(environment)});
 
   EXPECT_EQ(result.signal, 0) << result.err;
   EXPECT_EQ(result.status, 1) << result.err;

@@ -25,8 +25,7 @@ class WindowProcessTest : public ::testing::Test {
   test_support::RunResult run(const std::string& scenario, const std::vector<std::string>& names) {
     std::vector<std::string> arguments = {scenario};
     for (const std::string& name : names) arguments.push_back(path(name));
-    test_support::RunResult result =
-        test_support::run_program(WINDOW_SCENARIOS_PATH, arguments, scratch_);
+    test_support::RunResult result = test_support::run_program(WINDOW_SCENARIOS_PATH, arguments);
     EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_EQ(result.status, 0) << result.err;
     return result;
@@ -41,7 +40,6 @@ class WindowProcessTest : public ::testing::Test {
   }
 
   test_support::TempDir folder_;
-  test_support::TempDir scratch_;
 };
 
 TEST_F(WindowProcessTest, BatchesDroppedDuringAConversionAreConvertedBeforeCompletion) {
