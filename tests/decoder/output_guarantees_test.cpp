@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 
 #include "opus_fixtures.h"
 #include "process_runner.h"
+#include "spawned_program.h"
 #include "wav_reader.h"
 
 namespace {
@@ -210,37 +210,23 @@ struct Interrupted {
 
 Interrupted interrupt_conversion(const TempDir& dir, int signal_number, bool twice) {
   const std::vector<unsigned char> input = read_bytes(dir.file("in.opus"));
-  int to_child[2];
-  int from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) std::abort();
-  const std::string out = dir.file("out.wav");
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(to_child[0], 0);
-    dup2(from_child[1], 2);
-    close(to_child[1]);
-    close(from_child[0]);
-    execl(RAVELIN_PATH, RAVELIN_PATH, "--rate", "16000", "-", out.c_str(), nullptr);
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_child[1]);
+  const std::string err = dir.file("err");
+  test_support::SpawnedProgram ravelin(
+      RAVELIN_PATH, {"--rate", "16000", "-", dir.file("out.wav")},
+      {.input_pipe = true, .output_pipe = false, .error_file = err});
   // Half the input, then wait for the progress line: the conversion is running.
-  ::signal(SIGPIPE, SIG_IGN);
   const size_t half = input.size() / 2;
-  if (write(to_child[1], input.data(), half) != static_cast<ssize_t>(half)) std::abort();
-  char c;
-  while (read(from_child[0], &c, 1) == 1 && c != '[') {
+  if (!ravelin.send_bytes(input.data(), half)) std::abort();
+  for (int waited = 0; read_text(err).find('[') == std::string::npos; ++waited) {
+    if (waited == 6000 || !ravelin.running()) break;  // a minute: fail rather than hang
+    usleep(10 * 1000);
   }
-  kill(child, signal_number);
-  if (twice) kill(child, signal_number);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
-  close(to_child[1]);
-  close(from_child[0]);
+  kill(ravelin.pid(), signal_number);
+  if (twice) kill(ravelin.pid(), signal_number);
+  const test_support::Ending end = ravelin.wait();
   Interrupted result;
-  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+  result.status = end.signal == 0 ? end.status : -1;
+  result.signal = end.signal;
   return result;
 }
 
@@ -278,10 +264,11 @@ TEST(Append, HeaderSizesAreNotWrittenAtTheEnd) {
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
   const std::string out = dir.file("o.wav");
   write_text(out, "");
-  const std::string command = std::string(RAVELIN_PATH) + " --quiet --force-wav --rate 16000 '" +
-                              dir.file("in.opus") + "' - 2>'" + dir.file("err") + "' >>'" + out +
-                              "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  // The shell opens the output for appending, as `>>` at a prompt does.
+  const auto run = run_program(
+      "sh", {"-c", "exec \"$0\" --quiet --force-wav --rate 16000 \"$1\" - 2>\"$2\" >>\"$3\"",
+             RAVELIN_PATH, dir.file("in.opus"), dir.file("err"), out});
+  ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<unsigned char> bytes = read_bytes(out);
   const WavInfo info = parse_wav(bytes);
   ASSERT_TRUE(info.valid);
@@ -358,11 +345,10 @@ TEST_P(FileUrls, OpenTheFileTheyName) {
   const size_t at = url.find("DIR");
   if (at != std::string::npos) url.replace(at, 3, dir.path().string());
   // Relative URLs are read from the test folder.
-  const std::string command = "cd '" + dir.path().string() + "' && " + RAVELIN_PATH +
-                              " --quiet --rate 16000 '" + url + "' o.wav 2>err";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), c.status) << read_text(dir.file("err"));
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", "--rate", "16000", url, "o.wav"},
+                                  {.working_directory = dir.path().string()});
+  ASSERT_EQ(result.signal, 0) << result.err;
+  EXPECT_EQ(result.status, c.status) << result.err;
   if (c.status == 0) {
     EXPECT_EQ(parse_wav(read_bytes(dir.file("o.wav"))).frames_in_file(), 1600u);
   }

@@ -196,17 +196,22 @@ class SpawnedProgram {
   // Why it could not be started; empty when it was.
   const std::string& spawn_error() const { return spawn_error_; }
 
-  // Sends `line` and a newline to its standard input; false when not all of it went.
-  bool send(const std::string& line) {
-    const std::string text = line + "\n";
+  // Sends `size` bytes to its standard input; false when not all of them went.
+  bool send_bytes(const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
     size_t sent = 0;
-    while (input_ >= 0 && sent < text.size()) {
-      const ssize_t n = write(input_, text.data() + sent, text.size() - sent);
+    while (input_ >= 0 && sent < size) {
+      const ssize_t n = write(input_, bytes + sent, size - sent);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       sent += static_cast<size_t>(n);
     }
-    return sent == text.size();
+    return sent == size;
+  }
+  // Sends `line` and a newline to its standard input; false when not all of it went.
+  bool send(const std::string& line) {
+    const std::string text = line + "\n";
+    return send_bytes(text.data(), text.size());
   }
   // One line of its standard output without the newline; empty at the end of the output.
   std::string read_line() {
