@@ -32,10 +32,6 @@
 #include "veltrane_dlg_auto_proxy.h"
 #include "window_test_support.h"
 
-// A stand-in for the automation object: only the link to the window that the tests set by hand.
-CVeltraneDlgAutoProxy::CVeltraneDlgAutoProxy() = default;
-CVeltraneDlgAutoProxy::~CVeltraneDlgAutoProxy() = default;
-
 namespace {
 
 using window_test::file_url;
