@@ -23,7 +23,9 @@ build() {  # folder, then options
   cmake --build "$root/$folder" -j "$jobs"
 }
 
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
+# No strict_string_checks: the X keyboard library hands strndup a buffer without a terminator
+# (its length is right), which that check reports as an overflow in a system library.
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
