@@ -184,13 +184,8 @@ void CVeltraneDlg::OnAbout() {
 }
 
 void CVeltraneDlg::dragEnterEvent(QDragEnterEvent* event) {
-  if (!carries_local_files(*event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  // Always a copy: a source that offers to move would otherwise delete the user's files.
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  // An entering drag is answered as one moving over the window.
+  dragMoveEvent(event);
 }
 
 void CVeltraneDlg::dragMoveEvent(QDragMoveEvent* event) {
@@ -198,6 +193,7 @@ void CVeltraneDlg::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
     return;
   }
+  // Always a copy: a source that offers to move would otherwise delete the user's files.
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }

@@ -282,24 +282,23 @@ TEST(Append, HeaderSizesAreNotWrittenAtTheEnd) {
 
 // ---- Nothing left over --------------------------------------------------------------------
 
-TEST(Litter, AnOutputThatCannotBeOpenedLeavesNoRangeLog) {
+// A run whose output cannot be opened removes the range log it created, and only that one.
+class Litter : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Litter, ARangeLogIsKeptOnlyWhenItExistedBefore) {
+  const bool existed = GetParam();
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  if (existed) write_text(dir.file("range.txt"), "earlier");
   const auto result = run_program(RAVELIN_PATH, {"--quiet", "--save-range", dir.file("range.txt"),
                                                  dir.file("in.opus"), dir.file("missing/out.wav")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("range.txt")));
+  EXPECT_EQ(std::filesystem::exists(dir.file("range.txt")), existed);
 }
 
-TEST(Litter, ARangeLogThatExistedIsKept) {
-  TempDir dir;
-  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
-  write_text(dir.file("range.txt"), "earlier");
-  const auto result = run_program(RAVELIN_PATH, {"--quiet", "--save-range", dir.file("range.txt"),
-                                                 dir.file("in.opus"), dir.file("missing/out.wav")});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(std::filesystem::exists(dir.file("range.txt")));
-}
+INSTANTIATE_TEST_SUITE_P(Table, Litter, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "ARangeLogThatExistedIsKept" : "ANewRangeLogIsRemoved");
+});
 
 // ---- Text from the file -------------------------------------------------------------------
 
