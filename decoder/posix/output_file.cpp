@@ -38,6 +38,8 @@ bool same_file(const struct stat& a, const struct stat& b) {
 std::string final_target(const char* path) {
   std::string current = path;
   for (int followed = 0; followed <= kMaxLinks; ++followed) {
+    // The process's own descriptors: what they point to is no name to follow.
+    if (current.starts_with("/proc/")) return current;
     char target[PATH_MAX];
     const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
     if (length < 0) return current;
@@ -114,8 +116,14 @@ OutputFile* open_in_place(const char* path, FILE* input, bool* is_input) {
 
 OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   *is_input = false;
+  // Devices, pipes and the process's own descriptors (/dev/stdout, /proc/self/fd/N) are
+  // written as they are: their links name no file that could be replaced.
+  struct stat followed;
+  if (::stat(path, &followed) == 0 && !S_ISREG(followed.st_mode))
+    return open_in_place(path, input, is_input);
   const std::string target = final_target(path);
   if (target.empty()) return nullptr;
+  if (target.starts_with("/proc/")) return open_in_place(path, input, is_input);
   const size_t slash = target.rfind('/');
   const std::string folder_path = slash == std::string::npos ? "."
                                   : slash == 0               ? "/"

@@ -189,6 +189,19 @@ TEST(Replacement, LinkAtTheOutputNameIsWrittenThrough) {
   EXPECT_EQ(names_in(dir.file("store")), std::set<std::string>{"real.wav"});
 }
 
+// Names of devices and of the process's own descriptors are written as they are, a pipe
+// included: there is no file beside them to replace.
+TEST(Replacement, DeviceNamesAreWrittenInPlace) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const auto piped = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), "/dev/stdout"},
+                                 {.stdout_as_pipe = true});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.size(), 4800u * 2);
+  const auto null = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.err;
+}
+
 // A name too long for ".NAME.part" still gets a temporary of its own beside it.
 TEST(Replacement, LongestNameIsReplacedToo) {
   TempDir dir;
