@@ -139,6 +139,14 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
     close(folder);
     return open_in_place(path, input, is_input);
   }
+  // A file that may not be written is not replaced either.
+  if (exists && S_ISREG(existing.st_mode) &&
+      faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    close(folder);
+    errno = error;
+    return nullptr;
+  }
   const std::string temporary = temporary_name(name);
   // Replacing the input's name, or removing it as a leftover, would lose the recording.
   if ((exists && is_input_file(input, existing)) || entry_is_input(folder, temporary, input)) {

@@ -202,6 +202,22 @@ TEST(Replacement, DeviceNamesAreWrittenInPlace) {
   EXPECT_EQ(null.status, 0) << null.err;
 }
 
+// A file its owner made read-only is refused, as writing into it always was, though its folder
+// would take the replacement.
+TEST(Replacement, ReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string out = dir.file("out.wav");
+  write_text(out, "kept");
+  ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), out});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, out + ": Permission denied\n");
+  EXPECT_EQ(read_text(out), "kept");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "out.wav"}));
+}
+
 // A name too long for ".NAME.part" still gets a temporary of its own beside it.
 TEST(Replacement, LongestNameIsReplacedToo) {
   TempDir dir;
