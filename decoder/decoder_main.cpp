@@ -219,6 +219,7 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
 // Opens, sets up and decodes; returns the run's status. Whatever it opened stays recorded in
 // `run` for release_run, which every outcome goes through.
 int convert(DecodeSettings& settings, DecodeRun& run) {
+  end_progress_line();
   if (!outputs_are_safe(settings)) return 1;
 
   run.input = open_input(settings.input_path, &run.input_stream);

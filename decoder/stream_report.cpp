@@ -49,8 +49,8 @@ void print_picture_comment(const char* comment) {
 }
 
 // A progress line is on the terminal without its newline. The progress line is the only text
-// that leaves the line open, so this is the one place that knows; it outlives a run that was
-// stopped in the middle, whose line the next run's first message must not continue.
+// that leaves the line open, so this is the one place that knows. It outlives a run that was
+// stopped in the middle: the next run in the same process ends that line before it says anything.
 bool g_progress_line_open = false;
 
 }  // namespace
@@ -70,8 +70,6 @@ void print_link_report(const DecodeSettings& settings, const DecodeRun& run, con
   if (run.previous_link >= 0) {
     std::fprintf(stderr, "\r");
     progress_line_overwritten();
-  } else {
-    end_progress_line();
   }
   std::fprintf(stderr, "Decoding to %d Hz (%d %s)", settings.rate, settings.channels,
                settings.channels > 1 ? "channels" : "channel");
