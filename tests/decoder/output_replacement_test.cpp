@@ -283,8 +283,9 @@ TEST(OpenedFiles, OutputSwappedForALinkToTheInputIsRefused) {
 
 // Many runs ended by SIGKILL or SIGTERM at random moments, some on a file, some on a pipe that
 // is cut at a random byte. A killed run leaves the file that was there byte for byte (and at most
-// its own temporary); one that ends by itself or stops on SIGTERM leaves a valid WAV with true
-// sizes; the next run replaces the leftover temporary.
+// its own temporary), unless it was killed on its way out after finishing, when the file is the
+// whole output; one that ends by itself or stops on SIGTERM leaves a valid WAV with true sizes;
+// the next run replaces the leftover temporary.
 TEST(KilledRuns, OlderFileSurvivesEveryKill) {
   TempDir dir;
   const std::string in = dir.file("in.opus");
@@ -293,11 +294,14 @@ TEST(KilledRuns, OlderFileSurvivesEveryKill) {
   const std::string out = dir.file("out.wav");
   std::vector<unsigned char> expected = make_older_wav(dir, out);
 
-  // How long a whole run takes here, to spread the kills over it.
+  // How long a whole run takes here, to spread the kills over it, and what it writes.
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_program(RAVELIN_PATH, {"--quiet", in, dir.file("timing.wav")}).status, 0);
+  ASSERT_EQ(
+      run_program(RAVELIN_PATH, {"--quiet", "--rate", "16000", in, dir.file("whole.wav")}).status,
+      0);
   const auto run_time = std::chrono::steady_clock::now() - start;
-  fs::remove(dir.file("timing.wav"));
+  const std::vector<unsigned char> whole = read_bytes(dir.file("whole.wav"));
+  fs::remove(dir.file("whole.wav"));
 
   std::mt19937 random(20240611);
   int killed_midway = 0;
@@ -321,8 +325,12 @@ TEST(KilledRuns, OlderFileSurvivesEveryKill) {
     const test_support::Ending ending = ravelin.wait();
     const std::vector<unsigned char> now = read_bytes(out);
     if (ending.signal == SIGKILL) {
-      ++killed_midway;
-      ASSERT_EQ(now, expected) << "cycle " << cycle << ": a killed run changed the file";
+      // A kill that lands after the file was put in place, on the way out, finds a whole run.
+      if (now != whole || expected == whole) {
+        ++killed_midway;
+        ASSERT_EQ(now, expected) << "cycle " << cycle << ": a killed run changed the file";
+      }
+      expected = now;
     } else {
       ASSERT_TRUE(valid_with_true_sizes(now)) << "cycle " << cycle << ", status " << ending.status;
       expected = now;
