@@ -25,7 +25,8 @@ else()
   list(APPEND VELTRANE_ENGINE_SOURCES
     audio_device_queue.cpp posix/audio_device_alsa.cpp posix/process_priority.cpp posix/file_open.cpp
     posix/output_file.cpp)
-  set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA)
+  # The playback thread gives itself the crash filter's stack (thread_crash_stack.h).
+  set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA veltrane_fault_reporting)
 endif()
 
 # veltrane_add_engine(NAME [EXCLUDE_FROM_ALL] [OPTIONS flags...])

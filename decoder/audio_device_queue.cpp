@@ -14,6 +14,7 @@
 
 #include "audio_device.h"
 #include "audio_device_platform.h"
+#include "thread_crash_stack.h"
 
 std::mutex g_device_lock;
 int32_t g_queued_blocks = 0;
@@ -46,6 +47,8 @@ const DevicePlatform& platform() {
 // Plays queued blocks in order until the device closes. A block is handed back even when the
 // PCM has failed, so that nobody waits for it forever.
 void play_queued_blocks(PlaybackDevice* device) {
+  // A fault while playing, stack overflow included, must still reach the crash filter.
+  install_thread_crash_stack();
   device_callback(kDeviceMessageOpen, nullptr);
   for (;;) {
     DeviceBlockHeader* header;

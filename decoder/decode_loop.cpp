@@ -38,11 +38,13 @@ bool begin_link(const DecodeSettings& settings, DecodeRun& run) {
   run.link_frames_written = 0;
   const OpusHead* head = op_head(run.input, run.current_link);
   if (!settings.force_stereo && head->channel_count != settings.channels) {
+    end_progress_line();
     std::fprintf(stderr, "Error: channel count changed in a chained stream: aborting.\n");
     run.status = 1;
     return false;
   }
   if (!settings.rate_forced && link_input_rate(head) != settings.rate) {
+    end_progress_line();
     std::fprintf(stderr,
                  "Warning: input sampling rate changed in a chained stream: resampling remaining "
                  "links to %d. Use --rate to override.\n",
@@ -67,7 +69,10 @@ void ensure_resampler(const DecodeSettings& settings, DecodeRun& run) {
   int error = 0;
   run.resampler = speex_resampler_init(static_cast<spx_uint32_t>(settings.channels), 48000,
                                        static_cast<spx_uint32_t>(settings.rate), 5, &error);
-  if (error != 0) std::fprintf(stderr, "resampler error: %s\n", speex_resampler_strerror(error));
+  if (error != 0) {
+    end_progress_line();
+    std::fprintf(stderr, "resampler error: %s\n", speex_resampler_strerror(error));
+  }
   if (run.resampler != nullptr) speex_resampler_skip_zeros(run.resampler);
 }
 
@@ -79,6 +84,7 @@ void finish_output(const DecodeSettings& settings, DecodeRun& run) {
   if (run.write_failed) discard_unwritten(run.output);
   if (run.header_result <= 0) return;
   if (run.header_offset < 0) {
+    end_progress_line();
     std::fprintf(stderr,
                  "Warning: Cannot update audio size in output file; size will be incorrect.\n");
     return;
@@ -92,6 +98,7 @@ void finish_output(const DecodeSettings& settings, DecodeRun& run) {
     run.audio_bytes = kept;
   }
   if (patch_wave_sizes_at(run.output, run.header_offset, run.header_result, run.audio_bytes) < 0) {
+    end_progress_line();
     std::fprintf(stderr,
                  "Warning: Cannot update audio size in output file; size will be incorrect.\n");
   }
@@ -112,14 +119,17 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
     }
 
     if (frames == OP_HOLE) {
+      end_progress_line();
       std::fprintf(stderr, "Warning: Hole in data.\n");
     } else if (frames < 0) {
+      end_progress_line();
       std::fprintf(stderr, "Decoding error.\n");
       run.status = 1;
       break;
     } else if (frames == 0) {
       if (!settings.quiet) {
         std::fprintf(stderr, "\rDecoding complete.        \n");
+        progress_line_overwritten();
         std::fflush(stderr);
       }
       break;

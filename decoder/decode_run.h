@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "dither.h"
+#include "output_file.h"
 #include "range_diagnostics.h"
 
 // Frames per decode block: 120 ms at 48 kHz, the longest Opus packet.
@@ -42,7 +43,9 @@ struct DecodeSettings {
 // Working state, owned by decoder_main from set-up to clean-up.
 struct DecodeRun {
   OggOpusFile* input = nullptr;
-  FILE* output = nullptr;  // nullptr while playing
+  FILE* input_stream = nullptr;       // the input's own stream, owned by `input`
+  FILE* output = nullptr;             // nullptr while playing
+  OutputFile* output_file = nullptr;  // the output by name; nullptr for standard output
   bool device_opened = false;
   FILE* range_file = nullptr;
   bool range_file_created = false;  // it did not exist before this run

@@ -17,6 +17,7 @@
 #include "output_file.h"
 #include "range_diagnostics.h"
 #include "shared_state.h"
+#include "stream_report.h"
 #include "wave_writer.h"
 
 namespace {
@@ -31,20 +32,31 @@ bool ends_with_wav(const char* name) {
          std::tolower(static_cast<unsigned char>(tail[3])) == 'v';
 }
 
-OggOpusFile* open_input(const char* path) {
-  if (std::strcmp(path, "-") != 0) return op_open_file(path, nullptr);
-  // A duplicate descriptor: closing the input must not close the process's standard input.
-  const int descriptor = duplicate_standard_input();
-  if (descriptor < 0) return nullptr;
+// Opens the input and keeps the stream beneath it in `stream`, so that the output can be told
+// apart from the file really read. A name opens as op_open_file opens it.
+OggOpusFile* open_input(const char* path, FILE** stream) {
   OpusFileCallbacks callbacks = {};
-  void* stream = op_fdopen(&callbacks, descriptor, "rb");
-  if (stream == nullptr) {
-    close_descriptor(descriptor);
+  void* opened = nullptr;
+  if (std::strcmp(path, "-") != 0) {
+    opened = op_fopen(&callbacks, path, "rb");
+    if (opened == nullptr) return nullptr;
+  } else {
+    // A duplicate descriptor: closing the input must not close the process's standard input.
+    const int descriptor = duplicate_standard_input();
+    if (descriptor < 0) return nullptr;
+    opened = op_fdopen(&callbacks, descriptor, "rb");
+    if (opened == nullptr) {
+      close_descriptor(descriptor);
+      return nullptr;
+    }
+  }
+  OggOpusFile* input = op_open_callbacks(opened, &callbacks, nullptr, 0, nullptr);
+  // On failure the stream stays ours to close; on success it is the input's.
+  if (input == nullptr) {
+    std::fclose(static_cast<FILE*>(opened));
     return nullptr;
   }
-  OggOpusFile* input = op_open_callbacks(stream, &callbacks, nullptr, 0, nullptr);
-  // On failure the stream stays ours to close.
-  if (input == nullptr) std::fclose(static_cast<FILE*>(stream));
+  *stream = static_cast<FILE*>(opened);
   return input;
 }
 
@@ -103,8 +115,9 @@ void decide_rate(const OpusHead* first, DecodeSettings& settings) {
   }
 }
 
-// Writing over the input would truncate it while it is read; two outputs in one file would
-// write over each other. All of this is refused before anything is opened for writing.
+// Writing over the input would destroy it while it is read; two outputs in one file would
+// write over each other. All of this is refused by name before anything is opened for writing;
+// the output is told apart from the input once more by what is really open (output_file_open).
 bool outputs_are_safe(const DecodeSettings& settings) {
   const char* input = settings.input_path;
   const char* output = settings.output_path;
@@ -175,12 +188,23 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
   if (run.output != nullptr) {
     // A full disk shows up here at the latest; a cut-short file must not pass as a success.
     const bool write_failed = run.write_failed || std::ferror(run.output) != 0;
-    if ((std::fclose(run.output) != 0 || write_failed) && run.status == 0) {
+    const int closed = run.output_file != nullptr ? output_file_close(run.output_file, run.started)
+                                                  : std::fclose(run.output);
+    if ((closed != 0 || write_failed) && run.status == 0) {
+      end_progress_line();
       std::fprintf(stderr, "Error writing to the output file.\n");
       run.status = 1;
     }
     run.output = nullptr;
   }
+  // A run that got as far as decoding replaces the file, as far as it got; one that did not
+  // leaves the file as it was.
+  if (run.output_file != nullptr && output_file_finish(run.output_file, run.started) != 0) {
+    end_progress_line();
+    std::perror(settings.output_path);
+    run.status = 1;
+  }
+  run.output_file = nullptr;
   if (run.range_file != nullptr) {
     std::fclose(run.range_file);
     // A run that never started leaves nothing behind that it created.
@@ -189,14 +213,16 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
   run.range_file = nullptr;
   op_free(run.input);
   run.input = nullptr;
+  run.input_stream = nullptr;
 }
 
 // Opens, sets up and decodes; returns the run's status. Whatever it opened stays recorded in
 // `run` for release_run, which every outcome goes through.
 int convert(DecodeSettings& settings, DecodeRun& run) {
+  end_progress_line();
   if (!outputs_are_safe(settings)) return 1;
 
-  run.input = open_input(settings.input_path);
+  run.input = open_input(settings.input_path, &run.input_stream);
   if (run.input == nullptr) {
     std::fprintf(stderr, "Failed to open '%s'.\n", settings.input_path);
     return 1;
@@ -236,11 +262,17 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
     run.output = stdout;
     use_binary_mode(stdout);
   } else {
-    run.output = open_file_utf8(settings.output_path, "wb");
-    if (run.output == nullptr) {
-      std::perror(settings.output_path);
+    bool is_input = false;
+    run.output_file = output_file_open(settings.output_path, run.input_stream, &is_input);
+    if (run.output_file == nullptr) {
+      if (is_input) {
+        std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", settings.output_path);
+      } else {
+        std::perror(settings.output_path);
+      }
       return 1;
     }
+    run.output = output_file_stream(run.output_file);
   }
   if (run.output != nullptr && settings.wav_output) {
     run.header_offset = patchable_position(run.output);

@@ -1,10 +1,36 @@
-// What the engine needs to know and do about its output stream beyond plain writes: whether a
-// header can be patched in place, writing at a fixed offset, and cutting a failed file back to
-// the samples it really holds.
+// The engine's output file: how it is opened and put in place, and what the engine needs to know
+// and do about its stream beyond plain writes: whether a header can be patched in place, writing
+// at a fixed offset, and cutting a failed file back to the samples it really holds.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+// An output file by name, open for writing. A disk file (or a name under which nothing exists yet)
+// is written as a temporary file beside it, "." + its name + ".part", which takes the place of the
+// target only when the run keeps its output: a run that is killed or cannot start leaves an
+// existing file as it was. A symbolic link at the name is followed: its final target is what
+// gets replaced, and the link stays. Devices and pipes are written as they are.
+struct OutputFile;
+
+// Opens the output named `path` (UTF-8), removing a temporary an earlier run left behind. When
+// the output would replace, or write into, the file that the open stream `input` reads (nullptr:
+// none) - told by what is open and what is there, not by names - nothing is touched and
+// `is_input` is set. Returns nullptr, with errno set unless `is_input`, when it is not opened;
+// prints nothing.
+OutputFile* output_file_open(const char* path, FILE* input, bool* is_input);
+
+// The stream to write to, bytes unchanged; it belongs to the OutputFile.
+FILE* output_file_stream(const OutputFile* file);
+
+// Closes the stream; with `keep`, after making what was written durable. 0, or -1 when a write or
+// the close failed.
+int output_file_close(OutputFile* file, bool keep);
+
+// After output_file_close. With `keep`, puts the written file in place of the target; otherwise
+// removes the temporary, leaving the target as it was. Frees `file`. 0, or -1 with errno set when
+// the written file could not be put in place (it is removed then).
+int output_file_finish(OutputFile* file, bool keep);
 
 // The stream's position when what is written from here can later be rewritten in place: a
 // seekable stream not opened for appending. -1 for pipes, terminals and append mode, where a

@@ -7,6 +7,7 @@
 
 #include "audio_device.h"
 #include "decode_run.h"
+#include "stream_report.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ int64_t write_samples(float* samples, int channels, int frames, FILE* output,
         if (played > 0) {
           delivered = played / (2 * channels);
         } else {
+          end_progress_line();
           std::fprintf(stderr, "Error playing audio.\n");
         }
       }

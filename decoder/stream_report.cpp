@@ -48,11 +48,29 @@ void print_picture_comment(const char* comment) {
   opus_picture_tag_clear(&picture);
 }
 
+// A progress line is on the terminal without its newline. The progress line is the only text
+// that leaves the line open, so this is the one place that knows. It outlives a run that was
+// stopped in the middle: the next run in the same process ends that line before it says anything.
+bool g_progress_line_open = false;
+
 }  // namespace
+
+void end_progress_line() {
+  if (!g_progress_line_open) return;
+  g_progress_line_open = false;
+  std::fprintf(stderr, "\n");
+}
+
+void progress_line_overwritten() {
+  g_progress_line_open = false;
+}
 
 void print_link_report(const DecodeSettings& settings, const DecodeRun& run, const OpusHead* head) {
   // A block was read before, so the progress line is on screen: start over it.
-  if (run.previous_link >= 0) std::fprintf(stderr, "\r");
+  if (run.previous_link >= 0) {
+    std::fprintf(stderr, "\r");
+    progress_line_overwritten();
+  }
   std::fprintf(stderr, "Decoding to %d Hz (%d %s)", settings.rate, settings.channels,
                settings.channels > 1 ? "channels" : "channel");
   if (head->version != 1) std::fprintf(stderr, ", Header v%d", head->version);
@@ -95,6 +113,7 @@ void print_progress_line(DecodeRun& run) {
                static_cast<int>(seconds) % 60, static_cast<int>(total / 3600), total_int / 60 % 60,
                total_int % 60);
   std::fflush(stderr);
+  g_progress_line_open = true;
 
   // A link start alone writes the line but leaves the spinner where it was.
   if (second_passed) {

@@ -8,3 +8,10 @@ void print_link_report(const DecodeSettings& settings, const DecodeRun& run, con
 
 // Writes the progress line when a second of audio has passed or a link begins; turns the spinner.
 void print_progress_line(DecodeRun& run);
+
+// Ends a progress line still open on the terminal, so that the next message starts on a line of
+// its own. Every message printed while a run may have written one goes after this.
+void end_progress_line();
+
+// The progress line was written over from its start ("\r") by a line that ends in a newline.
+void progress_line_overwritten();

@@ -91,6 +91,9 @@ void wait_for_dumping_thread() {
 
 // Crash context. Creates the dump file in the folder the installer chose, replacing one of the
 // same name. `time_stamp` is the filter's one reading of the clock, in seconds since the epoch.
+// A dump holds the process's memory: only its owner may read it. The name is predictable, so
+// whatever already has it (a link planted there included) is removed, never followed or written
+// into, and the file is made anew.
 int create_dump_file(int64_t time_stamp) {
   // No folder could take a dump.
   if (g_dumpDirectory[0] == '\0') return -1;
@@ -101,7 +104,11 @@ int create_dump_file(int64_t time_stamp) {
   SignalSafeText text(path, sizeof path);
   text.append(g_dumpDirectory).append("/").append(name);
   if (!text.complete()) return -1;
-  return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = open(path, kCreate, 0600);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  if (unlink(path) != 0) return -1;
+  return open(path, kCreate, 0600);
 }
 
 [[noreturn]] void raise_exception(uint32_t code, uint32_t flags, const uint64_t (&parameters)[4]) {

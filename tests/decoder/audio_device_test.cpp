@@ -3,6 +3,7 @@
 #include "audio_device.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -34,7 +35,8 @@ struct FakePcm {
   int drains = 0;
   int closes = 0;
   int written_at_drain = -1;
-  std::vector<int> sleeps;  // the decoder's waits, in milliseconds
+  std::vector<int> sleeps;              // the decoder's waits, in milliseconds
+  bool writer_has_crash_stack = false;  // the writing thread runs with an alternate signal stack
 };
 
 FakePcm* fake = nullptr;
@@ -50,6 +52,10 @@ int fake_write(void*, const void* data, int64_t frames) {
   fake->changed.wait(hold,
                      [] { return static_cast<int>(fake->written.size()) < fake->writes_allowed; });
   const int number = static_cast<int>(fake->written.size());
+  stack_t crash_stack{};
+  fake->writer_has_crash_stack = sigaltstack(nullptr, &crash_stack) == 0 &&
+                                 (crash_stack.ss_flags & SS_DISABLE) == 0 &&
+                                 crash_stack.ss_size > 0;
   fake->written.emplace_back(static_cast<const char*>(data),
                              static_cast<size_t>(frames * fake->format.block_align));
   fake->changed.notify_all();
@@ -172,6 +178,16 @@ TEST_F(DeviceLayer, BlocksAreCopiedAndPlayedInOrder) {
   for (int number = 0; number < 5; ++number) {
     EXPECT_EQ(fake->written[number], block_string(number)) << "block " << number;
   }
+}
+
+// A fault on the device's thread, stack overflow included, reaches the crash filter as on every
+// other thread of ours.
+TEST_F(DeviceLayer, DeviceThreadHasTheCrashStack) {
+  ASSERT_EQ(device_open(nullptr, 48000.0, 16, 2), 0);
+  ASSERT_EQ(play_block(0), block_bytes());
+  EXPECT_EQ(device_close(), 0);
+  ASSERT_EQ(fake->written.size(), 1u);
+  EXPECT_TRUE(fake->writer_has_crash_stack);
 }
 
 TEST_F(DeviceLayer, TheThirtyThirdBlockWaitsUntilTheDeviceFinishesOne) {

@@ -681,6 +681,36 @@ TEST(Stop, ClearingTheFlagEndsTheRunWithAValidFile) {
   EXPECT_EQ(info.frames_in_file(), static_cast<size_t>(progress_decoded_samples.load() / 3));
 }
 
+// A stopped run leaves its progress line open; the next run in the same process ends it before
+// its first message.
+TEST(Stop, TheNextRunsFirstMessageStartsALineOfItsOwn) {
+  TempDir dir;
+  fixtures::LinkSpec link = link_of(1, 48000 * 60);
+  link.frame_ms = 60.0;
+  fixtures::write_opus_file(dir.file("in.opus"), link);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int log = open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(log, 0);
+  dup2(log, 2);
+  close(log);
+  progress_decoded_samples.store(0);
+  std::thread run([&] { decode_in_process({dir.file("in.opus"), dir.file("o.wav")}); });
+  while (progress_decoded_samples.load() < 48000 * 2) std::this_thread::yield();
+  conversion_active.store(false);
+  run.join();
+  conversion_active.store(true);
+  decode_in_process({dir.file("missing.opus"), dir.file("p.wav")});
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  const std::string err = test_support::read_text(dir.file("err.txt"));
+  const size_t at = err.find("Failed to open");
+  ASSERT_NE(at, std::string::npos) << err;
+  ASSERT_NE(err.rfind("\r[", at), std::string::npos) << err;
+  EXPECT_EQ(err[at - 1], '\n') << err;
+}
+
 // ---- Gain and channel order -------------------------------------------------------------------
 
 double rms(const std::vector<int16_t>& s) {

@@ -1,6 +1,7 @@
 // The link report and the progress line as a user of the command sees them on standard error.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,5 +176,46 @@ TEST_P(QuietRunTest, OnlyWarningsAreWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuietRunTest, ::testing::ValuesIn(quiet_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// A message after a progress line starts on a line of its own, never glued to the line's end.
+struct AfterProgressCase {
+  std::string name;
+  fixtures::Damage damage;
+  std::string output;  // "" for a WAV in the test's folder
+  std::string message;
+};
+
+void PrintTo(const AfterProgressCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AfterProgressTest : public ::testing::TestWithParam<AfterProgressCase> {};
+
+TEST_P(AfterProgressTest, MessageStartsALineOfItsOwn) {
+  const AfterProgressCase& c = GetParam();
+  TempDir folder;
+  const std::string input = folder.file("input.opus");
+  LinkSpec link = link_of(48000 * 3, 1);
+  link.damage = c.damage;
+  fixtures::write_opus_file(input, link);
+
+  const RunResult result =
+      run_ravelin({input, c.output.empty() ? folder.file("out.wav") : c.output});
+  const size_t at = result.err.find(c.message);
+  ASSERT_NE(at, std::string::npos) << result.err;
+  // A progress line was on the terminal, and it was ended before the message.
+  ASSERT_NE(result.err.rfind("\r[", at), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.substr(at - 1, 1), "\n") << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, AfterProgressTest,
+    ::testing::Values(AfterProgressCase{"Hole", fixtures::Damage::missing_page, "",
+                                        "Warning: Hole in data.\n"},
+                      AfterProgressCase{"DecodingError", fixtures::Damage::corrupt_packet, "",
+                                        "Decoding error.\n"},
+                      AfterProgressCase{"FullDevice", fixtures::Damage::none, "/dev/full",
+                                        "Error writing to the output file.\n"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -470,6 +470,40 @@ TEST(CrashDumpFile, ReplacesAFileOfTheSameName) {
   EXPECT_EQ(folder.dumps().size(), stale.size());
 }
 
+// A dump holds the process's memory and has a name anyone can guess: links planted under every
+// name the run can pick are replaced, never followed, and the dump is its owner's alone.
+TEST(CrashDumpFile, IsPrivateAndFollowsNoPlantedLink) {
+  CrashFolder folder;
+  const fs::path victim = folder.folder() / "victim";
+  std::ofstream(victim) << "not a dump";
+  const time_t now = time(nullptr);
+  std::vector<fs::path> planted;
+  for (time_t second = now - 1; second <= now + 6; ++second) {
+    tm utc{};
+    gmtime_r(&second, &utc);
+    char name[64];
+    strftime(name, sizeof name, "except%Y%m%d_%H%M%S_", &utc);
+    planted.push_back(folder.folder() / (name + expected_version_tag() + ".dmp"));
+    fs::create_symlink(victim, planted.back());
+  }
+  ASSERT_EQ(folder.run("null-write").signal, SIGSEGV);
+
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a dump");
+  int dumps = 0;
+  for (const fs::path& path : planted) {
+    if (fs::is_symlink(path)) continue;
+    ++dumps;
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    minidump::Header header;
+    EXPECT_TRUE(Dump(path).header(&header));
+  }
+  EXPECT_EQ(dumps, 1);
+}
+
 TEST(CrashProgram, CarriesTheProjectVersionTag) {
   CrashFolder folder;
   const test_support::RunResult result = folder.run("version-tag");

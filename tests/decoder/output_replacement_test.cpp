@@ -1,0 +1,349 @@
+// How ravelin replaces an output file that exists: the new file takes the old one's place only
+// when the run keeps its output, through a temporary beside it, so that a run that is killed or
+// cannot start leaves the older file whole; what is replaced is checked by what is open.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "opus_fixtures.h"
+#include "process_runner.h"
+#include "spawned_program.h"
+#include "wav_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::parse_wav;
+using test_support::read_bytes;
+using test_support::read_text;
+using test_support::run_program;
+using test_support::TempDir;
+using test_support::WavInfo;
+
+fixtures::LinkSpec tone(int64_t frames, int channels = 1) {
+  fixtures::LinkSpec link;
+  link.channels = channels;
+  link.frames = frames;
+  link.signal.frequency_hz = 440.0;
+  link.signal.amplitude = 0.4;
+  return link;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool valid_with_true_sizes(const std::vector<unsigned char>& bytes) {
+  const WavInfo info = parse_wav(bytes);
+  return info.valid && info.sizes_match_file() &&
+         (info.file_size - info.data_offset) % info.block_align == 0;
+}
+
+// The names in a folder, hidden ones included.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+mode_t permissions_of(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A WAV of another rate than the runs below write, standing for a recording made earlier.
+std::vector<unsigned char> make_older_wav(const TempDir& dir, const std::string& path) {
+  fixtures::write_opus_file(dir.file("older.opus"), tone(4800));
+  const auto made =
+      run_program(RAVELIN_PATH, {"--quiet", "--rate", "8000", dir.file("older.opus"), path});
+  EXPECT_EQ(made.status, 0) << made.err;
+  fs::remove(dir.file("older.opus"));
+  return read_bytes(path);
+}
+
+// ---- What a run leaves in place of an older file ----------------------------------------------
+
+struct EndingCase {
+  const char* name;
+  // The command before the two file names, and how the run ends.
+  std::vector<std::string> prefix;
+  int status;
+  const char* message;  // the end of standard error
+  bool replaced;        // the older file gives way to a valid WAV with true sizes
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RunEnding : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(RunEnding, OlderFileIsReplacedOnlyByAKeptOutput) {
+  const EndingCase& c = GetParam();
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(48000));
+  const std::string out = dir.file("out.wav");
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+
+  std::vector<std::string> command = c.prefix;
+  command.insert(command.end(), {RAVELIN_PATH, "--quiet", dir.file("in.opus"), out});
+  const auto result = run_program(command.front(), {command.begin() + 1, command.end()});
+  EXPECT_EQ(result.status, c.status) << result.err;
+  EXPECT_TRUE(result.err.ends_with(c.message)) << result.err;
+  const std::vector<unsigned char> now = read_bytes(out);
+  if (c.replaced) {
+    EXPECT_NE(now, older);
+    EXPECT_TRUE(valid_with_true_sizes(now));
+    EXPECT_EQ(permissions_of(out), 0640u) << "the replacement keeps the file's permissions";
+  } else {
+    EXPECT_EQ(now, older);
+  }
+  // No temporary stays behind a run that ended by itself.
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "out.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunEnding,
+    ::testing::Values(
+        EndingCase{"Completes", {}, 0, "", true},
+        // The header's 44 bytes do not fit under the file size limit.
+        EndingCase{"HeaderCannotBeWritten",
+                   {"/usr/bin/prlimit", "--fsize=40"},
+                   1,
+                   "Error writing WAV header.\n",
+                   false},
+        // Stopped by the limit after some samples: those are kept, as the run always did.
+        EndingCase{"WriteFailsMidway",
+                   {"/usr/bin/prlimit", "--fsize=20000"},
+                   1,
+                   "Error writing to the output file.\n",
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Replacement, NewFileGetsTheModeOfTheUmask) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const mode_t previous = ::umask(027);
+  const auto result =
+      run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), dir.file("new.wav")});
+  ::umask(previous);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(permissions_of(dir.file("new.wav")), 0640u);
+}
+
+// A killed run's leftover has the next run's temporary name; whatever it is, it is removed and
+// never followed, so a link planted there cannot steer the output into another file.
+TEST(Replacement, LeftoverTemporaryIsReplacedAndNeverFollowed) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  write_text(dir.file("victim"), "untouched");
+  for (const bool as_link : {false, true}) {
+    const std::string leftover = dir.file(".out.wav.part");
+    if (as_link) {
+      fs::create_symlink(dir.file("victim"), leftover);
+    } else {
+      write_text(leftover, "half a file");
+    }
+    const auto result =
+        run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), dir.file("out.wav")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(valid_with_true_sizes(read_bytes(dir.file("out.wav"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+    EXPECT_EQ(read_text(dir.file("victim")), "untouched");
+  }
+}
+
+// The link stays a link; its final target, in another folder, gets the data, and the temporary
+// is made beside that target, so that the rename stays within one folder.
+TEST(Replacement, LinkAtTheOutputNameIsWrittenThrough) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  fs::create_directory(dir.file("store"));
+  const std::string real = dir.file("store/real.wav");
+  const std::vector<unsigned char> older = make_older_wav(dir, real);
+  fs::create_symlink("store/real.wav", dir.file("middle.wav"));
+  fs::create_symlink("middle.wav", dir.file("out.wav"));
+
+  const auto result =
+      run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), dir.file("out.wav")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_symlink(dir.file("out.wav")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("middle.wav")));
+  const std::vector<unsigned char> now = read_bytes(real);
+  EXPECT_NE(now, older);
+  EXPECT_TRUE(valid_with_true_sizes(now));
+  EXPECT_EQ(names_in(dir.file("store")), std::set<std::string>{"real.wav"});
+}
+
+// Names of devices and of the process's own descriptors are written as they are, a pipe
+// included: there is no file beside them to replace.
+TEST(Replacement, DeviceNamesAreWrittenInPlace) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const auto piped = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), "/dev/stdout"},
+                                 {.stdout_as_pipe = true});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.size(), 4800u * 2);
+  const auto null = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.err;
+}
+
+// A file its owner made read-only is refused, as writing into it always was, though its folder
+// would take the replacement.
+TEST(Replacement, ReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string out = dir.file("out.wav");
+  write_text(out, "kept");
+  ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), out});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, out + ": Permission denied\n");
+  EXPECT_EQ(read_text(out), "kept");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "out.wav"}));
+}
+
+// A name too long for ".NAME.part" still gets a temporary of its own beside it.
+TEST(Replacement, LongestNameIsReplacedToo) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string out = dir.file(std::string(251, 'n') + ".wav");
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(read_bytes(out), older);
+  EXPECT_EQ(names_in(dir.path()).size(), 2u);
+}
+
+// ---- The output checked on what is open -------------------------------------------------------
+
+// Waits until `pid` holds `path` open: the input is open, so the names were checked already.
+bool wait_until_open(pid_t pid, const fs::path& path) {
+  const fs::path target = fs::canonical(path);
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int tries = 0; tries < 20000; ++tries) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error)) {
+      std::error_code unreadable;
+      if (fs::read_symlink(entry.path(), unreadable) == target) return true;
+    }
+    const timespec pause{0, 500 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+// The output name turns into a link to the input after the names were compared (a folder that
+// others may write to): the file really opened is compared, and the input is never written.
+TEST(OpenedFiles, OutputSwappedForALinkToTheInputIsRefused) {
+  TempDir dir;
+  const std::string in = dir.file("in.opus");
+  fixtures::write_opus_file(in, tone(48000));
+  const std::vector<unsigned char> original = read_bytes(in);
+  const std::string out = dir.file("out.wav");
+  write_text(out, "older");
+  // The range log is a FIFO: opening it waits for a reader, between the input and the output.
+  const std::string range = dir.file("range.fifo");
+  ASSERT_EQ(::mkfifo(range.c_str(), 0600), 0);
+
+  test_support::SpawnedProgram ravelin(
+      RAVELIN_PATH, {"--quiet", "--save-range", range, in, out},
+      {.input_pipe = false, .output_pipe = false, .error_file = dir.file("err.txt")});
+  ASSERT_TRUE(wait_until_open(ravelin.pid(), in));
+  fs::remove(out);
+  fs::create_symlink(in, out);
+  {
+    std::ifstream reader(range, std::ios::binary);
+    std::string rest((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+  }
+  const test_support::Ending ending = ravelin.wait();
+  EXPECT_EQ(ending.status, 1);
+  EXPECT_EQ(read_text(dir.file("err.txt")),
+            "Refusing to overwrite the input file '" + out + "'.\n");
+  EXPECT_EQ(read_bytes(in), original);
+  EXPECT_TRUE(fs::is_symlink(out));
+}
+
+// ---- Killed and stopped at random moments ------------------------------------------------------
+
+// Many runs ended by SIGKILL or SIGTERM at random moments, some on a file, some on a pipe that
+// is cut at a random byte. A killed run leaves the file that was there byte for byte (and at most
+// its own temporary), unless it was killed on its way out after finishing, when the file is the
+// whole output; one that ends by itself or stops on SIGTERM leaves a valid WAV with true sizes;
+// the next run replaces the leftover temporary.
+TEST(KilledRuns, OlderFileSurvivesEveryKill) {
+  TempDir dir;
+  const std::string in = dir.file("in.opus");
+  fixtures::write_opus_file(in, tone(48000, 2));
+  const std::vector<unsigned char> input = read_bytes(in);
+  const std::string out = dir.file("out.wav");
+  std::vector<unsigned char> expected = make_older_wav(dir, out);
+
+  // How long a whole run takes here, to spread the kills over it, and what it writes.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(
+      run_program(RAVELIN_PATH, {"--quiet", "--rate", "16000", in, dir.file("whole.wav")}).status,
+      0);
+  const auto run_time = std::chrono::steady_clock::now() - start;
+  const std::vector<unsigned char> whole = read_bytes(dir.file("whole.wav"));
+  fs::remove(dir.file("whole.wav"));
+
+  std::mt19937 random(20240611);
+  int killed_midway = 0;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    const bool piped = cycle % 2 == 1;
+    const int signal_number = cycle % 4 < 3 ? SIGKILL : SIGTERM;
+    test_support::SpawnedProgram ravelin(RAVELIN_PATH,
+                                         {"--quiet", "--rate", "16000", piped ? "-" : in, out},
+                                         {.input_pipe = piped, .output_pipe = false});
+    if (piped) {
+      // Part of the stream, then the signal while the rest is awaited.
+      const size_t cut = std::uniform_int_distribution<size_t>(0, input.size())(random);
+      ravelin.send_bytes(input.data(), cut);
+    } else {
+      const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(run_time) *
+                         std::uniform_real_distribution<double>(0.0, 1.5)(random);
+      std::this_thread::sleep_for(delay);
+    }
+    kill(ravelin.pid(), signal_number);
+    ravelin.close_input();
+    const test_support::Ending ending = ravelin.wait();
+    const std::vector<unsigned char> now = read_bytes(out);
+    if (ending.signal == SIGKILL) {
+      // A kill that lands after the file was put in place, on the way out, finds a whole run.
+      if (now != whole || expected == whole) {
+        ++killed_midway;
+        ASSERT_EQ(now, expected) << "cycle " << cycle << ": a killed run changed the file";
+      }
+      expected = now;
+    } else {
+      ASSERT_TRUE(valid_with_true_sizes(now)) << "cycle " << cycle << ", status " << ending.status;
+      expected = now;
+    }
+    std::set<std::string> left = names_in(dir.path());
+    left.erase(".out.wav.part");
+    ASSERT_EQ(left, (std::set<std::string>{"in.opus", "out.wav"})) << "cycle " << cycle;
+  }
+  // Most kills land while the run is under way, not after it.
+  EXPECT_GT(killed_midway, 50);
+  const auto last = run_program(RAVELIN_PATH, {"--quiet", in, out});
+  EXPECT_EQ(last.status, 0);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "out.wav"}));
+}
+
+}  // namespace
