@@ -4,17 +4,16 @@
 
 #include <signal.h>
 
+#include "thread_crash_stack.h"
+
 using CrashSignalHandler = void (*)(int signal_number, siginfo_t* info, void* context);
 
 // Normal context, once. Routes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP and SIGSYS to
 // handler, on the thread's alternate stack when it has one.
 void install_crash_signal_handlers(CrashSignalHandler handler);
 
-// Normal context. Gives the calling thread its own alternate signal stack, so that a fault caused
-// by running out of stack still reaches the crash filter. Call it first thing in every thread we
-// start; calling it again on the same thread does nothing. The stack is released when the thread
-// ends.
-void install_thread_crash_stack();
+// install_thread_crash_stack() (thread_crash_stack.h) gives the calling thread its own alternate
+// signal stack, released when the thread ends. Call it first thing in every thread we start.
 
 // Crash context. Ends the process the way Linux reports a fault: the signal's default action,
 // raised again on this thread. Exit handlers are not run: the faulting thread may hold a lock

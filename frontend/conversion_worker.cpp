@@ -9,10 +9,10 @@
 #include "checked_routines.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
-#include "crash_signals.h"
 #include "decoder_main.h"
 #include "path_rules.h"
 #include "shared_state.h"
+#include "thread_crash_stack.h"
 
 namespace {
 
