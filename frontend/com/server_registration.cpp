@@ -75,17 +75,18 @@ bool register_type_library() {
   return ok;
 }
 
-// By the library id, version 1.0, any locale: the registered entry says which one it was made
-// for.
+// By the library id and version 1.0, for the locale and platform the library was made for, as
+// this executable's own copy says (the registry has no entry under locale 0).
 bool unregister_type_library() {
   ITypeLib* library = nullptr;
-  if (FAILED(LoadRegTypeLib(kLibraryId, 1, 0, 0, &library))) return true;
+  if (FAILED(load_program_type_library(&library))) return false;
   TLIBATTR* attributes = nullptr;
   bool ok = false;
   if (SUCCEEDED(library->GetLibAttr(&attributes))) {
-    ok = SUCCEEDED(UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum,
-                                     attributes->wMinorVerNum, attributes->lcid,
-                                     attributes->syskind));
+    const HRESULT result =
+        UnRegisterTypeLib(kLibraryId, 1, 0, attributes->lcid, attributes->syskind);
+    // Nothing registered (the system cannot open the entry) counts as done.
+    ok = SUCCEEDED(result) || result == TYPE_E_REGISTRYACCESS;
     library->ReleaseTLibAttr(attributes);
   }
   library->Release();

@@ -12,7 +12,7 @@ if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
   export VELTRANE_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-veltrane="$1" probe="$2" client="$3" prefix="$4"
+veltrane="$(realpath "$1")" probe="$(realpath "$2")" client="$(realpath "$3")" prefix="$4"
 . "$(dirname "$0")/wine_gui.sh"
 
 work="$(mktemp -d)"
@@ -25,9 +25,13 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
+  pgrep -af '^[A-Z]:\\' >&2 || true
+  ls "$work"/one "$work"/two >&2 2>/dev/null || true
+  cat "$work"/*.out >&2 2>/dev/null || true
   exit 1
 }
 probe() { "$wine" "$probe" "$@"; }
+programs_are() { [ "$(probe count)" = "$1" ]; }
 has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
 key_value() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
 
@@ -73,13 +77,15 @@ registration_row /registerperuser "$user" "$machine" /unregisterperuser
 # Automation: the server must be registered for the client to find it.
 "$wine" "$exe" /regserver || fail "/regserver ended with status $?"
 mkdir -p "$work/one" "$work/two"
-"$wine" cscript //nologo "$(windows_path "$client")" "$(windows_path "$work/one")" \
+"$wine" cscript //nologo "$(windows_path "$client")" "$(windows_path "$work/one")" "$(windows_path "$probe")" \
   >"$work/one.out" 2>&1 &
 pids+=($!)
 client_one=$!
 wait_for 120 test -e "$work/one/created" || fail "the client did not get its object: $(cat "$work/one.out")"
 probe wait 60 "window=visible" || fail "no window for the client"
-pgrep -af 'veltrane\.exe' | grep -qi 'embedding' || fail "not started with -Embedding: $(pgrep -af veltrane)"
+# Wine shows a program's Windows command line as its process's.
+pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' >/dev/null ||
+  fail "not started with -Embedding: $(pgrep -af '^[A-Z]:\\')"
 # Attached to the object, OK and the close box only hide the window.
 probe command ok
 probe wait 30 "window=hidden" || fail "OK did not hide the window"
@@ -88,25 +94,26 @@ sleep 1
 [ "$(probe count)" = 1 ] || fail "the close box ended the program while the object was held"
 probe wait 5 "window=hidden" || fail "the window came back"
 # A second client, meanwhile: a program of its own.
-"$wine" cscript //nologo "$(windows_path "$client")" "$(windows_path "$work/two")" \
+"$wine" cscript //nologo "$(windows_path "$client")" "$(windows_path "$work/two")" "$(windows_path "$probe")" \
   >"$work/two.out" 2>&1 &
 pids+=($!)
 client_two=$!
 wait_for 120 test -e "$work/two/created" || fail "the second client did not get its object"
-wait_for 30 test "$(probe count)" = 2 || fail "two clients, $(probe count) programs"
-[ "$(pgrep -f 'veltrane\.exe' | wc -l)" -ge 2 ] || fail "two clients share one program"
+wait_for 30 programs_are 2 || fail "two clients, $(probe count) programs"
+[ "$(pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' | wc -l)" -eq 2 ] ||
+  fail "two clients share one program"
 
 # Releasing the first object ends the first program (the hidden one); the second stays.
 touch "$work/one/release"
 wait_for 30 test -e "$work/one/released" || fail "the first client did not release its object"
-wait_for 60 test "$(probe count)" = 1 || fail "releasing the object did not end its program"
+wait_for 60 programs_are 1 || fail "releasing the object did not end its program"
 probe wait 5 "window=visible" || fail "the second program's window is not the one left"
 touch "$work/one/end"
 wait "$client_one" || fail "the first client ended with status $?: $(cat "$work/one.out")"
 
 touch "$work/two/release"
-wait_for 60 test "$(probe count)" = 0 || fail "the second program did not end"
+wait_for 60 programs_are 0 || fail "the second program did not end"
 touch "$work/two/end"
 wait "$client_two" || fail "the second client ended with status $?: $(cat "$work/two.out")"
-wait_for 30 sh -c "! pgrep -f 'veltrane\.exe'" || fail "a program is still running"
+wait_for 30 sh -c "! pgrep -f '^[A-Z]:\\\\.*veltrane\\.exe'" || fail "a program is still running"
 echo "PASS"

@@ -8,7 +8,8 @@ if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
   export VELTRANE_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-veltrane="$1" probe="$2" bin="$3" prefix="$4" version="$5"
+veltrane="$(realpath "$1")" probe="$(realpath "$2")" bin="$(realpath "$3")" prefix="$4"
+version="$5"
 . "$(dirname "$0")/wine_gui.sh"
 
 work="$(mktemp -d)"

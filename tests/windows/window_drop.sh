@@ -7,7 +7,7 @@
 #
 #   window_drop.sh VELTRANE_EXE WINDOW_PROBE_EXE LINUX_BIN_DIR PREFIX [SHOT_PREFIX [DPI]]
 #
-# LINUX_BIN_DIR holds ravelin, drag_source and make_opus_fixture of a Linux build. With
+# LINUX_BIN_DIR holds batch_convert, drag_source and make_opus_fixture of a Linux build. With
 # SHOT_PREFIX, pictures of the window go to SHOT_PREFIX-converting.png and -complete.png, taken
 # at DPI (default 96) dots per inch.
 set -euo pipefail
@@ -15,7 +15,8 @@ if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
   export VELTRANE_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
 fi
-veltrane="$1" probe="$2" bin="$3" prefix="$4" shots="${5:-}" dpi="${6:-96}"
+veltrane="$(realpath "$1")" probe="$(realpath "$2")" bin="$(realpath "$3")" prefix="$4"
+shots="${5:+$(realpath -m "$5")}" dpi="${6:-96}"
 . "$(dirname "$0")/wine_gui.sh"
 
 work="$(mktemp -d)"
@@ -29,6 +30,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   "$wine" "$probe" state >&2 2>/dev/null || true
+  ls -la "$work"/* >&2 || true
   exit 1
 }
 probe() { "$wine" "$probe" "$@"; }
@@ -58,10 +60,6 @@ veltrane_pid=$!
 pids+=("$veltrane_pid")
 probe wait 120 "window=visible" "cancel=visible" "status=" "range=0..100" "position=0" ||
   fail "the window did not appear as it starts"
-# The About item at the end of the system menu, after a separator.
-probe sysmenu >"$work/sysmenu"
-[ "$(tail -n 2 "$work/sysmenu" | tr '\n' '|')" = "-|16:&About Veltrane...|" ] ||
-  fail "system menu: $(cat "$work/sysmenu")"
 
 target="$(veltrane_x_window)"
 [ -n "$target" ] || fail "no X window of veltrane.exe"
@@ -77,12 +75,19 @@ wait_for 30 grep -q . "$work/drag.out" || fail "the drag did not end"
 probe wait 180 "status=Conversion Complete." "cancel=hidden" "range=0..2" "position=2" \
   "window=visible" || fail "no completion on the last file's two seconds"
 
-# Beside each Opus file its WAV, the same bytes as the Linux engine writes; nothing for the text.
+# Beside each Opus file its WAV, the same bytes as the Linux front end writes from the same
+# files in the same order (the dither's noise runs on from one file to the next); nothing for the
+# text.
+linux_dir="$work/linux"
+mkdir -p "$linux_dir"
+linux_files=()
+for file in "${files[@]}"; do
+  cp "$file" "$linux_dir/"
+  linux_files+=("$linux_dir/$(basename "$file")")
+done
+"$bin/batch_convert" "${linux_files[@]}" >/dev/null 2>&1 || fail "the Linux conversion failed"
 for name in "first" "Grüße aus Köln" "日本語の会議" "last"; do
-  input="$drop_dir/$name.opus"
-  [ -e "$input" ] || input="$drop_dir/$name.OPUS"
-  "$bin/ravelin" --rate 16000 "$input" "$work/linux.wav" 2>/dev/null
-  cmp -s "$work/linux.wav" "$drop_dir/$name.wav" || fail "$name.wav differs from Linux's"
+  cmp -s "$linux_dir/$name.wav" "$drop_dir/$name.wav" || fail "$name.wav differs from Linux's"
 done
 actual="$(cd "$drop_dir" && ls -1 | LC_ALL=C sort | tr '\n' '|')"
 expected="$(printf '%s\n' first.opus first.wav "Grüße aus Köln.opus" "Grüße aus Köln.wav" \

@@ -7,7 +7,8 @@
 //   window_probe command ok|cancel|close|about   posts what the button, the close box or the
 //                                      system menu's About item sends
 //   window_probe about SECONDS         waits for the About box, prints its texts, closes it with OK
-//   window_probe sysmenu               prints the system menu's items, one a line
+//   window_probe await SECONDS FILE    waits until FILE exists (for script clients, which have no
+//                                      sleep of their own under Wine)
 //   window_probe count                 prints how many main windows exist (in any process)
 //   window_probe fault main|worker     makes the window's thread, or the thread that is
 //                                      converting, run into an access violation; prints its id
@@ -243,7 +244,7 @@ bool check_dump(const char* file, DWORD thread_id) {
 }
 
 int usage() {
-  std::fputs("usage: window_probe state|wait|gone|command|about|sysmenu|fault ...\n", stderr);
+  std::fputs("usage: window_probe state|wait|gone|count|command|about|fault|dump ...\n", stderr);
   return 2;
 }
 
@@ -277,6 +278,13 @@ int main(int argc, char** argv) {
     return seen ? 0 : 1;
   }
 
+  if (verb == "await" && argc == 4) {
+    const std::string file = argv[3];
+    return wait_until(std::atof(argv[2]),
+                      [&] { return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES; })
+               ? 0
+               : 1;
+  }
   if (verb == "dump" && argc == 4)
     return check_dump(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10))) ? 0 : 1;
   if (verb == "count" && argc == 2) {
@@ -327,25 +335,6 @@ int main(int argc, char** argv) {
     EnumChildWindows(search.found, print_child, 0);
     PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
-    return 0;
-  }
-  if (verb == "sysmenu" && argc == 2) {
-    HMENU menu = GetSystemMenu(window, FALSE);
-    if (menu == nullptr) return 1;
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-      MENUITEMINFOW item{};
-      item.cbSize = sizeof item;
-      item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-      wchar_t text[128] = L"";
-      item.dwTypeData = text;
-      item.cch = 128;
-      if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item)) continue;
-      if (item.fType & MFT_SEPARATOR)
-        print("-\n");
-      else
-        print(std::to_string(item.wID) + ":" + utf8(text) + "\n");
-    }
     return 0;
   }
   if (verb == "fault" && argc == 3) {

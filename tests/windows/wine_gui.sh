@@ -5,7 +5,8 @@
 wine=${WINE:-wine}
 
 wine_gui_setup() {
-  export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all
+  WINEPREFIX="$(realpath -m "$1")"
+  export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
   local dpi="${2:-96}"
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
