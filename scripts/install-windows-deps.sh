@@ -8,7 +8,7 @@ if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 apt_get() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"
 }
-packages="g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 dpkg-dev mingw-w64-tools wixl xvfb xauth xdotool imagemagick"
+packages="g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 dpkg-dev mingw-w64-tools wixl xvfb xauth xdotool imagemagick fonts-wine"
 update=""
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

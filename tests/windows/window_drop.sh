@@ -36,6 +36,10 @@ fail() {
 probe() { "$wine" "$probe" "$@"; }
 
 wine_gui_setup "$prefix" "$dpi"
+if [ -n "$shots" ]; then
+  # There is no window manager: for the pictures Wine draws the title bar and frame itself.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+fi
 
 drop_dir="$work/drop"
 mkdir -p "$drop_dir"
@@ -49,10 +53,16 @@ echo "not audio" >"$drop_dir/notes.txt"
 "$bin/make_opus_fixture" "$drop_dir/last.opus" --channels 1 --seconds 2 --signal sine >/dev/null
 files=("$drop_dir/first.opus" "$drop_dir/Grüße aus Köln.opus" "$drop_dir/notes.txt"
   "$drop_dir/日本語の会議.OPUS" "$drop_dir/last.opus")
+# For Cancel: more audio than the engine converts in the time the test needs to look.
 long_dir="$work/long"
 mkdir -p "$long_dir"
-"$bin/make_opus_fixture" "$long_dir/Team meeting.opus" --channels 1 --seconds 1200 \
+"$bin/make_opus_fixture" "$long_dir/Team meeting 01.opus" --channels 1 --seconds 600 \
   --signal speech --complexity 0 >/dev/null
+long_files=("$long_dir/Team meeting 01.opus")
+for part in $(seq -w 2 40); do
+  cp "$long_dir/Team meeting 01.opus" "$long_dir/Team meeting $part.opus"
+  long_files+=("$long_dir/Team meeting $part.opus")
+done
 
 cd "$work"
 "$wine" "$veltrane" >"$work/veltrane.out" 2>&1 &
@@ -108,23 +118,34 @@ grep -qxF "main window enabled:no" "$work/about" || fail "About: $(cat "$work/ab
 grep -qxF "Static:Veltrane, Version 1.0" "$work/about" || fail "About: $(cat "$work/about")"
 grep -qxF "Button:OK" "$work/about" || fail "About: $(cat "$work/about")"
 
-# A long file, then Cancel while it converts: the program ends and the file it was writing is
-# finished with its true sizes.
-"$bin/drag_source" 20 700 "$long_dir/Team meeting.opus" >"$work/drag2.out" 2>/dev/null &
+# Many long files, then Cancel while one converts: the program ends, the file it was writing is
+# finished with its true sizes, and the files behind it stay unconverted.
+"$bin/drag_source" 20 700 "${long_files[@]}" >"$work/drag2.out" 2>/dev/null &
 pids+=($!)
 drag $!
-probe wait 120 "status=Team meeting.opus" "cancel=visible" "range=0..1200" ||
-  fail "the long file did not start"
-[ -n "$shots" ] && { probe wait 60 "position=1"; shoot "$shots-converting.png"; }
+probe wait 120 "cancel=visible" "range=0..600" || fail "the long files did not start"
+# The status line shows the file name alone, as dropped.
+probe state | grep -qx 'status=Team meeting [0-9][0-9]\.opus' ||
+  fail "status line: $(probe state | grep '^status=')"
+if [ -n "$shots" ]; then
+  probe wait 60 "status=Team meeting 01.opus" || true
+  shoot "$shots-converting.png"
+fi
 probe command cancel
 probe gone 60 || fail "Cancel did not end the window"
 wait "$veltrane_pid" || fail "veltrane ended with status $?"
-wav="$long_dir/Team meeting.wav"
-size=$(stat -c %s "$wav")
-data_size=$(od -An -tu4 -j40 -N4 "$wav" | tr -d ' ')
-riff_size=$(od -An -tu4 -j4 -N4 "$wav" | tr -d ' ')
-[ "$data_size" -eq $((size - 44)) ] && [ "$riff_size" -eq $((size - 8)) ] ||
-  fail "the cancelled file's sizes: size $size, data $data_size, riff $riff_size"
-# 1200 s at 16 kHz, 16-bit mono would be 38400000 bytes of samples.
-[ "$data_size" -lt 38400000 ] || fail "Cancel did not stop the conversion"
+wavs=("$long_dir"/*.wav)
+[ -e "${wavs[0]}" ] || fail "Cancel came before any file was written"
+[ "${#wavs[@]}" -lt "${#long_files[@]}" ] || fail "Cancel did not stop the conversions"
+# 600 s at 16 kHz, 16-bit mono: 19200000 bytes of samples when complete.
+partial=0
+for wav in "${wavs[@]}"; do
+  size=$(stat -c %s "$wav")
+  data_size=$(od -An -tu4 -j40 -N4 "$wav" | tr -d ' ')
+  riff_size=$(od -An -tu4 -j4 -N4 "$wav" | tr -d ' ')
+  [ "$data_size" -eq $((size - 44)) ] && [ "$riff_size" -eq $((size - 8)) ] ||
+    fail "$(basename "$wav"): size $size, data $data_size, riff $riff_size"
+  [ "$data_size" -eq 19200000 ] || partial=$((partial + 1))
+done
+[ "$partial" -le 1 ] || fail "$partial files were cut short"
 echo "PASS"
