@@ -27,8 +27,14 @@ fail() {
 probe() { "$wine" "$probe" "$@"; }
 wine_gui_setup "$prefix"
 tag="${version//./_}"
-"$bin/make_opus_fixture" "$work/long.opus" --channels 2 --seconds 1800 --signal music \
+# More audio than the worker converts while the test looks: it is busy when its fault comes.
+"$bin/make_opus_fixture" "$work/long 01.opus" --channels 1 --seconds 600 --signal speech \
   --complexity 0 >/dev/null
+long_files=("$work/long 01.opus")
+for part in $(seq -w 2 20); do
+  cp "$work/long 01.opus" "$work/long $part.opus"
+  long_files+=("$work/long $part.opus")
+done
 
 for row in main worker; do
   app="$work/app-$row"
@@ -40,12 +46,13 @@ for row in main worker; do
   pids+=("$pid")
   probe wait 120 "window=visible" || fail "$row: no window"
   if [ "$row" = worker ]; then
-    "$bin/drag_source" 20 700 "$work/long.opus" >"$work/drag.out" 2>/dev/null &
+    "$bin/drag_source" 20 700 "${long_files[@]}" >"$work/drag.out" 2>/dev/null &
     pids+=($!)
     drag_onto "$(veltrane_x_window)" $! || fail "no drag source window"
-    probe wait 120 "status=long.opus" "range=0..1800" || fail "the long file did not start"
+    probe wait 120 "cancel=visible" "range=0..600" || fail "the long files did not start"
   fi
   thread="$(probe fault "$row" | tr -d '\r')" || fail "$row: could not make the thread fault"
+  wait_for 120 sh -c "! kill -0 $pid" || fail "$row: the program did not end after its fault"
   status=0
   wait "$pid" || status=$?
   # Wine hands the exit code on modulo 256: EXCEPTION_ACCESS_VIOLATION, 0xC0000005, gives 5.
@@ -55,6 +62,10 @@ for row in main worker; do
   [[ "$(basename "${dumps[0]}")" =~ ^except[0-9]{8}_[0-9]{6}_${tag}\.dmp$ ]] ||
     fail "$row: dump name $(basename "${dumps[0]}")"
   probe dump "$(windows_path "${dumps[0]}")" "$thread" || fail "$row: the dump is not the fault's"
+  # A debugger reads it too: the faulting thread is the selected one, stopped by the fault.
+  lldb --batch -c "${dumps[0]}" -o "thread list" 2>/dev/null >"$work/$row.lldb" || true
+  grep -q "^\* thread #[0-9]*: tid = $(printf '0x%04x' "$thread"), .*stop reason = Exception 0xc0000005" \
+    "$work/$row.lldb" || fail "$row: lldb reads: $(cat "$work/$row.lldb")"
   echo "$row: one dump, $(basename "${dumps[0]}")"
 done
 echo "PASS"

@@ -11,7 +11,8 @@
 //                                      sleep of their own under Wine)
 //   window_probe count                 prints how many main windows exist (in any process)
 //   window_probe fault main|worker     makes the window's thread, or the thread that is
-//                                      converting, run into an access violation; prints its id
+//                                      converting (caught in the program's own code), run into an
+//                                      access violation; prints its id
 //   window_probe dump FILE THREAD      checks that FILE is a minidump of an access violation on
 //                                      THREAD that lists veltrane.exe among its modules
 //
@@ -172,27 +173,52 @@ DWORD busiest_thread(DWORD process, DWORD excluded) {
   return best;
 }
 
-// Points the thread's next instruction at an address where nothing is mapped.
-bool make_thread_fault(DWORD thread_id) {
+// The address range of the process's executable image.
+bool executable_range(DWORD process, ULONG_PTR& begin, ULONG_PTR& end) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  const bool found = Module32FirstW(snapshot, &module) != 0;
+  if (found) {
+    begin = reinterpret_cast<ULONG_PTR>(module.modBaseAddr);
+    end = begin + module.modBaseSize;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Points the thread's next instruction at an address where nothing is mapped. With
+// `only_in_program`, waits (up to about ten seconds) for a moment when the thread runs the
+// program's own code rather than the system's, so that the fault is one of the program's.
+bool make_thread_fault(DWORD process, DWORD thread_id, bool only_in_program) {
+  ULONG_PTR begin = 0;
+  ULONG_PTR end = 0;
+  if (only_in_program && !executable_range(process, begin, end)) return false;
   HANDLE thread =
       OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, thread_id);
   if (thread == nullptr) return false;
-  bool ok = false;
-  if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
+  bool done = false;
+  for (int attempt = 0; attempt < 10000 && !done; ++attempt) {
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) break;
     CONTEXT context{};
     context.ContextFlags = CONTEXT_CONTROL;
     if (GetThreadContext(thread, &context)) {
 #if defined(_M_X64) || defined(__x86_64__)
-      context.Rip = 0x10;
+      ULONG_PTR& instruction = context.Rip;
 #else
-      context.Eip = 0x10;
+      ULONG_PTR& instruction = context.Eip;
 #endif
-      ok = SetThreadContext(thread, &context) != 0;
+      if (!only_in_program || (instruction >= begin && instruction < end)) {
+        instruction = 0x10;
+        done = SetThreadContext(thread, &context) != 0;
+      }
     }
     ResumeThread(thread);
+    if (!done) Sleep(1);
   }
   CloseHandle(thread);
-  return ok;
+  return done;
 }
 
 // The minidump's checks; prints what is wrong and returns false.
@@ -349,10 +375,12 @@ int main(int argc, char** argv) {
     } else {
       return usage();
     }
-    if (target == 0 || !make_thread_fault(target)) {
+    if (target == 0 || !make_thread_fault(process, target, which == "worker")) {
       std::fputs("window_probe: could not reach the thread\n", stderr);
       return 1;
     }
+    // A thread waiting for messages takes its new context when the wait returns: give it one.
+    if (target == window_thread) PostMessageW(window, WM_NULL, 0, 0);
     print(std::to_string(target) + "\n");
     return 0;
   }
