@@ -15,14 +15,16 @@ set(VELTRANE_ENGINE_SOURCES
   range_diagnostics.cpp
   opus_packet_parse.cpp
 )
-# Playback and files on the system's own interfaces.
+# Playback and files on the system's own interfaces, each platform's in a folder of its own. The
+# playback queue (audio_device_queue) is portable and serves the platforms whose PCM blocks.
 if(WIN32)
-  list(APPEND VELTRANE_ENGINE_SOURCES audio_device_winmm.cpp file_open_win32.cpp output_file_win32.cpp)
+  list(APPEND VELTRANE_ENGINE_SOURCES
+    win32/audio_device_winmm.cpp win32/file_open.cpp win32/output_file.cpp)
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES winmm)
 else()
   list(APPEND VELTRANE_ENGINE_SOURCES
-    audio_device_queue.cpp audio_device_alsa.cpp process_priority_posix.cpp file_open_posix.cpp
-    output_file_posix.cpp)
+    audio_device_queue.cpp posix/audio_device_alsa.cpp posix/process_priority.cpp posix/file_open.cpp
+    posix/output_file.cpp)
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA)
 endif()
 
@@ -55,12 +57,12 @@ function(veltrane_add_ravelin name engine)
   cmake_parse_arguments(PARSE_ARGV 2 arg "EXCLUDE_FROM_ALL" "" "OPTIONS")
   # Windows hands the program a UTF-16 command line, which its own entry converts.
   if(WIN32)
-    set(main ${PROJECT_SOURCE_DIR}/decoder/ravelin_main_win32.cpp
+    set(main ${PROJECT_SOURCE_DIR}/decoder/win32/ravelin_main.cpp
       ${PROJECT_SOURCE_DIR}/decoder/win32/ravelin_signals_win32.cpp)
   else()
     # ravelin_signals: an interrupted run still finishes its file.
-    set(main ${PROJECT_SOURCE_DIR}/decoder/ravelin_main.cpp
-      ${PROJECT_SOURCE_DIR}/decoder/ravelin_signals.cpp)
+    set(main ${PROJECT_SOURCE_DIR}/decoder/posix/ravelin_main.cpp
+      ${PROJECT_SOURCE_DIR}/decoder/posix/ravelin_signals.cpp)
   endif()
   if(arg_EXCLUDE_FROM_ALL)
     add_executable(${name} EXCLUDE_FROM_ALL ${main})

@@ -26,10 +26,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/veltrane.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 set(VELTRANE_ICON_SIZES 16 24 32 48 64 128 256)
-install(FILES ${PROJECT_SOURCE_DIR}/frontend/resources/veltrane.svg
+install(FILES ${PROJECT_SOURCE_DIR}/frontend/qt/resources/veltrane.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size IN LISTS VELTRANE_ICON_SIZES)
-  install(FILES ${PROJECT_SOURCE_DIR}/frontend/resources/icons/veltrane-${size}.png
+  install(FILES ${PROJECT_SOURCE_DIR}/frontend/qt/resources/icons/veltrane-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME veltrane.png)
 endforeach()

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sehexceptionhandler.h"
+#include "invalid_parameter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// What every thread we start does first, so that a fault on it still reaches the crash filter,
-// including a fault caused by running out of stack.
+// What a thread we start asks of the platform's crash filter.
 #pragma once
 
-// Normal context. Gives the calling thread room to run the crash filter after a stack overflow:
-// an alternate signal stack on Linux, a stack guarantee on Windows. Calling it again on the same
-// thread does nothing more.
+// Normal context. Gives the calling thread what the crash filter needs to catch a fault there,
+// stack overflow included (on Linux: an alternate signal stack). Call it first thing in every
+// thread we start; calling it again on the same thread does nothing. Released when the thread
+// ends.
 void install_thread_crash_stack();

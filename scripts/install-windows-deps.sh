@@ -1,19 +1,26 @@
 #!/bin/sh
-# Installs what the Windows cross build and its tests under Wine need, when any is missing:
-# mingw-w64 for i686, 32-bit Wine (the i386 architecture added first), and a deb-src entry for the
-# Debian archive this machine already uses, so that scripts/build-windows-deps.sh can fetch the
-# target libraries' sources with apt-get source.
+# Installs what the Windows cross builds and their tests under Wine need, when any is missing:
+# mingw-w64 for x86_64 and i686 (both targets are always built), 64-bit Wine, and a deb-src entry
+# for the Debian archive this machine already uses, so that scripts/build-windows-deps.sh can
+# fetch the target libraries' sources with apt-get source. 32-bit Wine (and the i386
+# architecture it needs) only where this machine runs 32-bit programs (scripts/probe-i386.sh):
+# elsewhere it could not start.
 set -e
+root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 apt_get() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"
 }
-packages="g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 dpkg-dev mingw-w64-tools wixl xvfb xauth xdotool imagemagick fonts-wine"
+packages="g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 g++-mingw-w64-i686
+  binutils-mingw-w64-i686 wine wine64 dpkg-dev mingw-w64-tools wixl xvfb xauth xdotool imagemagick fonts-wine"
 update=""
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
-  update=yes
+if "$root/scripts/probe-i386.sh" >/dev/null; then
+  packages="$packages wine32"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+    update=yes
+  fi
 fi
 
 # Source entries: the same archives as the binary ones signed with Debian's own keys.

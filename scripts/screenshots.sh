@@ -9,7 +9,7 @@ out="$root/build/screenshots"
 mkdir -p "$out" "$root/docs"
 for scale in 1 2; do
   QT_SCALE_FACTOR=$scale dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
-    "$root/tests/frontend/window/window_e2e.sh" "$root/build/bin" "$out/scale$scale"
+    "$root/tests/frontend/qt/window_e2e.sh" "$root/build/bin" "$out/scale$scale"
 done
 cp "$out/scale1-complete.png" "$root/docs/veltrane-window.png"
 cp "$out/scale2-complete.png" "$root/docs/veltrane-window-200.png"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,20 @@ struct CrashCase {
   const char* mode;
   DWORD code;
 };
+
+// The instruction pointer and architecture flag of this build's own register record: the
+// x86_64 and i686 dumps differ exactly here.
+#if defined(_M_X64) || defined(__x86_64__)
+constexpr DWORD kContextArchitecture = CONTEXT_AMD64;
+uint64_t instruction_pointer(const CONTEXT& context) {
+  return context.Rip;
+}
+#else
+constexpr DWORD kContextArchitecture = CONTEXT_i386;
+uint64_t instruction_pointer(const CONTEXT& context) {
+  return context.Eip;
+}
+#endif
 
 std::ostream& operator<<(std::ostream& out, const CrashCase& row) {
   return out << row.name;
@@ -83,6 +98,14 @@ class Minidump {
         return at<T>(entry->Location.Rva);
     }
     return nullptr;
+  }
+  // The register record at a location, copied out: CONTEXT wants an alignment the file's
+  // offsets do not promise.
+  bool context_at(const MINIDUMP_LOCATION_DESCRIPTOR& where, CONTEXT* context) const {
+    if (where.DataSize < sizeof(CONTEXT) || where.Rva + sizeof(CONTEXT) > bytes_.size())
+      return false;
+    std::memcpy(context, bytes_.data() + where.Rva, sizeof(CONTEXT));
+    return true;
   }
   std::wstring string_at(RVA rva) const {
     const auto* text = at<MINIDUMP_STRING>(rva);
@@ -159,13 +182,26 @@ TEST_P(CrashDumpTest, LeavesOneNamedDumpOfTheFault) {
 
   const auto* modules = dump.stream<MINIDUMP_MODULE_LIST>(ModuleListStream);
   ASSERT_NE(modules, nullptr);
-  bool program_listed = false;
+  const MINIDUMP_MODULE* program_module = nullptr;
   for (ULONG32 i = 0; i < modules->NumberOfModules; ++i) {
     const std::wstring module = dump.string_at(modules->Modules[i].ModuleNameRva);
-    program_listed |=
-        module.size() >= 17 && module.substr(module.size() - 17) == L"crash_program.exe";
+    if (module.size() >= 17 && module.substr(module.size() - 17) == L"crash_program.exe")
+      program_module = &modules->Modules[i];
   }
-  EXPECT_TRUE(program_listed);
+  ASSERT_NE(program_module, nullptr);
+
+  // The faulting thread's registers, read as this target's CONTEXT: a plain fault stopped in
+  // the program's own code, where the exception record says.
+  CONTEXT context;
+  ASSERT_TRUE(dump.context_at(exception->ThreadContext, &context));
+  EXPECT_EQ(context.ContextFlags & kContextArchitecture, kContextArchitecture)
+      << std::hex << context.ContextFlags;
+  if (row.code == kAccessViolation) {
+    const uint64_t ip = instruction_pointer(context);
+    EXPECT_EQ(ip, exception->ExceptionRecord.ExceptionAddress);
+    EXPECT_GE(ip, program_module->BaseOfImage);
+    EXPECT_LT(ip, program_module->BaseOfImage + program_module->SizeOfImage);
+  }
 
   const auto* system = dump.stream<MINIDUMP_SYSTEM_INFO>(SystemInfoStream);
   ASSERT_NE(system, nullptr);

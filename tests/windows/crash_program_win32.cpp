@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "sehexceptionhandler_win32.h"
+#include "sehexceptionhandler.h"
 
 namespace {
 

@@ -1,10 +1,23 @@
 #!/bin/sh
-# Runs a Windows program under 32-bit Wine in the given prefix, made on first use. CTest's
-# emulator for the Windows build.   wine_run.sh PREFIX PROGRAM [ARGUMENTS...]
+# Runs a Windows program under Wine in the given prefix, made on first use. CTest's emulator for
+# the Windows builds.   wine_run.sh ARCH PREFIX PROGRAM [ARGUMENTS...]
+# ARCH is win64 (64-bit Wine, x86_64 programs) or win32 (32-bit Wine, i686 programs); each has a
+# prefix of its own. The loader is named outright: Debian's `wine` starts the 32-bit one whenever
+# it is installed, whatever the prefix.
 set -e
-prefix="$1"
-shift
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+arch="$1" prefix="$2"
+shift 2
+case "$arch" in
+  win64) loader=/usr/lib/wine/wine64 ;;
+  win32) loader=/usr/lib/wine/wine ;;
+  *) echo "wine_run.sh: unknown architecture '$arch' (win64 or win32)" >&2; exit 2 ;;
+esac
+if [ ! -x "$loader" ]; then
+  echo "wine_run.sh: $loader is missing: scripts/install-windows-deps.sh installs it" \
+    "where this machine can run it" >&2
+  exit 2
+fi
+export WINEPREFIX="$prefix" WINEARCH="$arch" WINELOADER="$loader" WINEDEBUG="${WINEDEBUG:--all}"
 if [ ! -e "$prefix/.ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   # One maker at a time; the others wait and then find it ready.
@@ -12,10 +25,10 @@ if [ ! -e "$prefix/.ready" ]; then
     flock 9
     if [ ! -e "$prefix/.ready" ]; then
       rm -rf "$prefix"
-      wineboot -i >/dev/null 2>&1
+      "$loader" wineboot -i >/dev/null 2>&1
       wineserver -w
       touch "$prefix/.ready"
     fi
   ) 9>"$prefix.lock"
 fi
-exec wine "$@"
+exec "$loader" "$@"

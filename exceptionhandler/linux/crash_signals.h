@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+// install_thread_crash_stack(): an alternate signal stack for the calling thread.
 #include "thread_crash_stack.h"
 
 using CrashSignalHandler = void (*)(int signal_number, siginfo_t* info, void* context);
@@ -11,9 +12,6 @@ using CrashSignalHandler = void (*)(int signal_number, siginfo_t* info, void* co
 // Normal context, once. Routes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP and SIGSYS to
 // handler, on the thread's alternate stack when it has one.
 void install_crash_signal_handlers(CrashSignalHandler handler);
-
-// install_thread_crash_stack() (thread_crash_stack.h) gives the calling thread its own alternate
-// signal stack, released when the thread ends. Call it first thing in every thread we start.
 
 // Crash context. Ends the process the way Linux reports a fault: the signal's default action,
 // raised again on this thread. Exit handlers are not run: the faulting thread may hold a lock

@@ -76,7 +76,7 @@ class ClassFactoryObject : public QObject, protected QDBusContext {
   Q_SCRIPTABLE QDBusObjectPath CreateInstance() {
     const QString caller = message().service();
     // A single-use factory serves only the client it was handed to.
-    if (m_factory.multiple_instance() && !m_firstCreator.isEmpty() && caller != m_firstCreator) {
+    if (m_factory.single_use() && !m_firstCreator.isEmpty() && caller != m_firstCreator) {
       sendErrorReply(QString::fromLatin1(kAccessDenied),
                      QStringLiteral("This program already serves another client."));
       return {};
@@ -89,7 +89,7 @@ class ClassFactoryObject : public QObject, protected QDBusContext {
     }
     m_objects.emplace(path, std::move(object));
     m_watcher.addWatchedService(caller);
-    if (m_factory.multiple_instance() && m_firstCreator.isEmpty()) {
+    if (m_factory.single_use() && m_firstCreator.isEmpty()) {
       m_firstCreator = caller;
       GiveUpName();
     }
@@ -160,8 +160,8 @@ class ClassFactoryObject : public QObject, protected QDBusContext {
 
 CVeltraneClassFactory* CVeltraneClassFactory::s_first = nullptr;
 
-CVeltraneClassFactory::CVeltraneClassFactory(const char* program_id, bool multiple_instance)
-    : m_programId(program_id), m_multipleInstance(multiple_instance), m_next(s_first) {
+CVeltraneClassFactory::CVeltraneClassFactory(const char* program_id, bool single_use)
+    : m_programId(program_id), m_singleUse(single_use), m_next(s_first) {
   s_first = this;
 }
 

@@ -1,4 +1,4 @@
-#include "file_version_info_win32.h"
+#include "file_version_info.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // Files on a POSIX system: UTF-8 names are taken as they are, and streams never translate bytes.
+#include "file_open.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-
-#include "file_open.h"
 
 FILE* open_file_utf8(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;

@@ -1,11 +1,11 @@
-#include "sehexceptionhandler_win32.h"
+#include "sehexceptionhandler.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "dump_name.h"
-#include "file_version_info_win32.h"
+#include "file_version_info.h"
 
 MiniDumpWriteDumpFunction g_miniDumpWriteDump = nullptr;
 wchar_t g_dumpDirectory[MAX_PATH];

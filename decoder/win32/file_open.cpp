@@ -1,13 +1,13 @@
 // Files on Windows: UTF-8 names are converted to UTF-16 for the wide file interface, and the
 // standard streams are switched out of text mode so that samples pass unchanged.
+#include "file_open.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#include "file_open.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "output_file.h"
+
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "output_file.h"
 
 int64_t patchable_position(FILE* output) {
   const int descriptor = fileno(output);

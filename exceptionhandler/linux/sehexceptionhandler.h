@@ -15,6 +15,8 @@
 
 #include "crash_signals.h"
 #include "error_record.h"
+// OnInvalidParameter, defined with the crash filter.
+#include "invalid_parameter.h"
 #include "minidump_writer.h"
 
 // Installs the crash filter: signal handlers, the dump directory, the dump writer, the version
@@ -35,12 +37,6 @@ extern MiniDumpWriteDumpFunction g_miniDumpWriteDump;
 // The crash filter, a signal handler. Claims the one dump of the process, writes it to the
 // dump folder and ends the process with the signal; never returns.
 void CrashFilter(int signal_number, siginfo_t* info, void* context);
-
-// Called by the argument-checking routines on a bad argument (its five arguments are ignored).
-// Raises the error record as exception kErrorRecordExceptionCode with four parameters: the
-// record's address, the error text, the reserved value and the record. Does not return.
-[[noreturn]] void OnInvalidParameter(const char* expression, const char* function, const char* file,
-                                     unsigned int line, uintptr_t reserved);
 
 // The running executable's file version as "1_0_0_1", or "" when its version block is unreadable.
 std::string BuildVersionTag();

@@ -14,10 +14,10 @@ class ClassFactoryObject;
 
 class CVeltraneClassFactory {
  public:
-  // `program_id` is the bus name; with `multiple_instance` the factory serves one creation and
+  // `program_id` is the bus name; with `single_use` the factory serves one creation and
   // then gives the name up. Made as a static object before start-up; it talks to no bus until
   // RegisterAll().
-  CVeltraneClassFactory(const char* program_id, bool multiple_instance);
+  CVeltraneClassFactory(const char* program_id, bool single_use);
   ~CVeltraneClassFactory();
   CVeltraneClassFactory(const CVeltraneClassFactory&) = delete;
   CVeltraneClassFactory& operator=(const CVeltraneClassFactory&) = delete;
@@ -29,11 +29,11 @@ class CVeltraneClassFactory {
   static void RevokeAll();
 
   const char* program_id() const { return m_programId; }
-  bool multiple_instance() const { return m_multipleInstance; }
+  bool single_use() const { return m_singleUse; }
 
  private:
   const char* const m_programId;
-  const bool m_multipleInstance;
+  const bool m_singleUse;
   CVeltraneClassFactory* m_next = nullptr;
   std::unique_ptr<ClassFactoryObject> m_exported;  // while registered
 

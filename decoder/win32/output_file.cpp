@@ -1,11 +1,11 @@
 // The output stream on Windows: the C run time's descriptors and the file handles beneath them.
+#include "output_file.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
-
-#include "output_file.h"
 
 namespace {
 
