@@ -1,12 +1,12 @@
 // ravelin's answer to being interrupted in a console: Ctrl-C and Ctrl-Break stop the conversion
 // as Cancel does, so the output is finished with its true sizes, and the run ends with the status
 // a Linux shell reports for the matching signal. A second one ends the process at once.
+#include "ravelin_signals.h"
+
 #include <windows.h>
 
 #include <atomic>
-#include <csignal>
 
-#include "ravelin_signals.h"
 #include "shared_state.h"
 
 namespace {

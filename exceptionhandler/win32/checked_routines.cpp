@@ -1,9 +1,9 @@
 // The checked copy and formatting on Windows are the C run time's own: a bad argument goes to its
 // invalid-parameter handler, which the crash handler has pointed at OnInvalidParameter.
+#include "checked_routines.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include "checked_routines.h"
 
 size_t checked_copy(char* destination, size_t capacity, const char* source) {
   // strcpy_s reports a null pointer, a zero size and a source that does not fit.

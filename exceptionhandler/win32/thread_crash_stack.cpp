@@ -1,8 +1,8 @@
 // On Windows the crash filter runs on the faulting thread's own stack; after a stack overflow
 // only what the thread has kept back beyond the guard page is left for it.
-#include <windows.h>
-
 #include "thread_crash_stack.h"
+
+#include <windows.h>
 
 namespace {
 
