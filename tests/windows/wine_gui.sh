@@ -1,4 +1,4 @@
-# Sourced by the window program's tests: a fresh 64-bit Wine prefix of the test's own (so that
+# Sourced by the window program's tests: a fresh Wine prefix of the test's own (so that
 # registry entries and the display's resolution stay within the test), on the virtual X server
 # the test runs under, and small helpers. Needs bash.
 #   wine_gui_setup PREFIX [DPI]
@@ -6,7 +6,8 @@ wine=${WINE:-wine}
 
 wine_gui_setup() {
   WINEPREFIX="$(realpath -m "$1")"
-  export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
+  # The architecture of the programs under test: win64 unless the build says win32.
+  export WINEPREFIX WINEARCH="${VELTRANE_WINEARCH:-win64}" WINEDEBUG=-all
   local dpi="${2:-96}"
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
