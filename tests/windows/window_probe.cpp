@@ -210,6 +210,23 @@ bool make_thread_fault(DWORD process, DWORD thread_id, bool only_in_program) {
       ULONG_PTR& instruction = context.Eip;
 #endif
       if (!only_in_program || (instruction >= begin && instruction < end)) {
+#if defined(_M_X64) || defined(__x86_64__)
+        // In the middle of a function the stack holds no return address where the system's
+        // unwinder looks for one: push the interrupted instruction as if it had made a call, so
+        // the fault unwinds through the program's own frames to the crash filter.
+        if (only_in_program) {
+          HANDLE target = OpenProcess(PROCESS_VM_WRITE | PROCESS_VM_OPERATION, FALSE, process);
+          const DWORD64 return_address = context.Rip;
+          SIZE_T written = 0;
+          const bool pushed =
+              target != nullptr &&
+              WriteProcessMemory(target, reinterpret_cast<void*>(context.Rsp - 8), &return_address,
+                                 sizeof return_address, &written) &&
+              written == sizeof return_address;
+          if (target != nullptr) CloseHandle(target);
+          if (pushed) context.Rsp -= 8;
+        }
+#endif
         instruction = 0x10;
         done = SetThreadContext(thread, &context) != 0;
       }
