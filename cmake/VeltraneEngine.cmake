@@ -58,7 +58,8 @@ function(veltrane_add_ravelin name engine)
   cmake_parse_arguments(PARSE_ARGV 2 arg "EXCLUDE_FROM_ALL" "" "OPTIONS")
   # Windows hands the program a UTF-16 command line, which its own entry converts.
   if(WIN32)
-    set(main ${PROJECT_SOURCE_DIR}/decoder/win32/ravelin_main.cpp)
+    set(main ${PROJECT_SOURCE_DIR}/decoder/win32/ravelin_main.cpp
+      ${PROJECT_SOURCE_DIR}/decoder/win32/ravelin_signals.cpp)
   else()
     # ravelin_signals: an interrupted run still finishes its file.
     set(main ${PROJECT_SOURCE_DIR}/decoder/posix/ravelin_main.cpp

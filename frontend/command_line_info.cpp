@@ -22,13 +22,17 @@ void CCommandLineInfo::ParseParam(std::string_view parameter, bool is_switch) {
     m_bRunEmbedded = true;
   } else if (same_name(parameter, "Automation")) {
     m_bRunAutomated = true;
-  } else if (same_name(parameter, "Register") || same_name(parameter, "Regserver") ||
-             same_name(parameter, "RegisterPerUser") || same_name(parameter, "RegserverPerUser")) {
+  } else if (same_name(parameter, "Register") || same_name(parameter, "Regserver")) {
     m_nShellCommand = AppRegister;
-  } else if (same_name(parameter, "Unregister") || same_name(parameter, "Unregserver") ||
-             same_name(parameter, "UnregisterPerUser") ||
+  } else if (same_name(parameter, "RegisterPerUser") || same_name(parameter, "RegserverPerUser")) {
+    m_nShellCommand = AppRegister;
+    m_bRegisterPerUser = true;
+  } else if (same_name(parameter, "Unregister") || same_name(parameter, "Unregserver")) {
+    m_nShellCommand = AppUnregister;
+  } else if (same_name(parameter, "UnregisterPerUser") ||
              same_name(parameter, "UnregserverPerUser")) {
     m_nShellCommand = AppUnregister;
+    m_bRegisterPerUser = true;
   }
 }
 

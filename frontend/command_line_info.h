@@ -21,6 +21,8 @@ class CCommandLineInfo {
   ShellCommand m_nShellCommand = FileNew;
   bool m_bRunEmbedded = false;   // started by the bus to serve a client ("Embedding")
   bool m_bRunAutomated = false;  // "Automation"
+  // One of the "...PerUser" forms: on Windows the registration goes to the user's own classes.
+  bool m_bRegisterPerUser = false;
 };
 
 // Feeds every argument after the program name to `info`, in order. Arguments are UTF-8.

@@ -24,7 +24,7 @@ bool is_opus_extension(std::string_view path, size_t dot) {
 
 std::string_view display_name(std::string_view path, size_t dot) {
   size_t start = dot;
-  while (start > 0 && path[start - 1] != '/') --start;
+  while (start > 0 && path[start - 1] != kPathSeparator) --start;
   return path.substr(start);
 }
 

@@ -34,3 +34,5 @@ void install_stop_signals() {
 int stop_signal_received() {
   return g_stop_signal;
 }
+
+void stop_signals_run_finished() {}

@@ -193,10 +193,23 @@ int write_at(FILE* output, int64_t offset, const void* data, size_t size) {
   return status;
 }
 
-// The run time's stream keeps its buffer in the open: forget what is in it.
+// Only the run time's documented calls: the stream's descriptor is pointed at the null device
+// for one flush, which empties the buffer there, and then back at the file. The file keeps its
+// position, which belongs to the open file, not to the descriptor.
 void discard_unwritten(FILE* output) {
-  output->_ptr = output->_base;
-  output->_cnt = 0;
+  const int descriptor = _fileno(output);
+  if (descriptor < 0) return;
+  const int file = _dup(descriptor);
+  if (file < 0) return;
+  const int null_device = _open("NUL", _O_WRONLY | _O_BINARY);
+  if (null_device >= 0) {
+    if (_dup2(null_device, descriptor) == 0) {
+      std::fflush(output);
+      _dup2(file, descriptor);
+    }
+    _close(null_device);
+  }
+  _close(file);
 }
 
 int64_t keep_whole_frames(FILE* output, int64_t data_start, int frame_bytes) {

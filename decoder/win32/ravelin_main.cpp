@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoder_main.h"
+#include "ravelin_signals.h"
 
 namespace {
 
@@ -22,11 +23,16 @@ std::string to_utf8(const wchar_t* text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  install_stop_signals();
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(to_utf8(argv[i]));
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  return decoder_main(argc, pointers.data());
+  const int status = decoder_main(argc, pointers.data());
+  stop_signals_run_finished();
+  // The status a Linux shell gives a run ended by the same signal.
+  if (stop_signal_received() != 0) return 128 + stop_signal_received();
+  return status;
 }

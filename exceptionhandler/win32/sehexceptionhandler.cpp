@@ -27,20 +27,33 @@ constexpr DWORD kOtherFaultWaitMilliseconds = 10000;
 
 using SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid_parameter_handler);
 
-// Creates the dump file beside the executable, replacing one of the same name.
+// The dump name's version tag, built once at installation: the filter reads no file and
+// allocates nothing while the process is broken.
+char g_versionTag[64];
+
+// Creates the dump file beside the executable, replacing one of the same name. Only fixed
+// buffers and system calls: the heap or a lock of the run time may be what broke.
 HANDLE create_dump_file() {
   SYSTEMTIME now;
   GetSystemTime(&now);
   const UtcTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-  // The tag is digits and underscores only.
-  const std::wstring wide_tag = BuildVersionTag();
-  std::string tag(wide_tag.begin(), wide_tag.end());
   char name[kDumpNameSize];
-  if (!format_dump_name(time, tag.c_str(), name, sizeof name)) return INVALID_HANDLE_VALUE;
+  if (!format_dump_name(time, g_versionTag, name, sizeof name)) return INVALID_HANDLE_VALUE;
 
+  // The directory, a backslash, then the name, which is ASCII.
   wchar_t path[MAX_PATH];
-  const int written = _snwprintf(path, MAX_PATH, L"%ls\\%hs", g_dumpDirectory, name);
-  if (written < 0 || written >= MAX_PATH) return INVALID_HANDLE_VALUE;
+  size_t length = 0;
+  for (const wchar_t* c = g_dumpDirectory; *c != L'\0'; ++c) {
+    if (length + 1 >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    path[length++] = *c;
+  }
+  if (length + 1 >= MAX_PATH) return INVALID_HANDLE_VALUE;
+  path[length++] = L'\\';
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (length + 1 >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    path[length++] = static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  }
+  path[length] = L'\0';
   return CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
@@ -99,7 +112,11 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
       }
     }
   }
-  std::exit(static_cast<int>(record->ExceptionCode));
+  // No exit handlers and no flush of the run time's streams: their locks may be held by the
+  // thread that broke.
+  TerminateProcess(GetCurrentProcess(), record->ExceptionCode);
+  // TerminateProcess does not return for the current process; should it fail, end this way.
+  ExitProcess(record->ExceptionCode);
 }
 
 CSEHExceptionHandler::CSEHExceptionHandler() {
@@ -130,6 +147,13 @@ CSEHExceptionHandler::CSEHExceptionHandler() {
   if (dbghelp != nullptr) {
     g_miniDumpWriteDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
         reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
+  }
+
+  // The tag is digits and underscores only; one too long for its buffer is left empty.
+  const std::wstring tag = BuildVersionTag();
+  if (tag.size() < sizeof g_versionTag) {
+    for (size_t i = 0; i < tag.size(); ++i) g_versionTag[i] = static_cast<char>(tag[i]);
+    g_versionTag[tag.size()] = '\0';
   }
 }
 

@@ -37,7 +37,8 @@ extern MiniDumpWriteDumpFunction g_miniDumpWriteDump;
 extern wchar_t g_dumpDirectory[MAX_PATH];
 
 // The unhandled-exception filter: writes the process's one dump and ends the process with the
-// exception code through exit(). Never returns.
+// exception code through TerminateProcess (no exit handlers, no flush of the run time's streams).
+// Never returns.
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers);
 
 // The C run time's invalid-parameter callback (its five arguments are ignored). Raises the error
@@ -47,5 +48,5 @@ void __cdecl OnInvalidParameter(const wchar_t* expression, const wchar_t* functi
                                 const wchar_t* file, unsigned int line, uintptr_t reserved);
 
 // The running executable's file version as L"1_0_0_1", or L"" when its version resource is
-// unreadable.
+// unreadable. Called once by the installer; the filter uses what it built.
 std::wstring BuildVersionTag();

@@ -12,6 +12,7 @@ struct Row {
   CCommandLineInfo::ShellCommand command;
   bool embedded;
   bool automated;
+  bool per_user = false;  // a "...PerUser" form: the user's own classes on Windows
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -26,6 +27,7 @@ TEST_P(CommandLineTest, ReadsTheSwitches) {
   EXPECT_EQ(info.m_nShellCommand, GetParam().command);
   EXPECT_EQ(info.m_bRunEmbedded, GetParam().embedded);
   EXPECT_EQ(info.m_bRunAutomated, GetParam().automated);
+  EXPECT_EQ(info.m_bRegisterPerUser, GetParam().per_user);
 }
 
 using C = CCommandLineInfo;
@@ -38,12 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Automation", {"/Automation"}, C::FileNew, false, true},
         Row{"Register", {"-Register"}, C::AppRegister, false, false},
         Row{"Regserver", {"/regserver"}, C::AppRegister, false, false},
-        Row{"RegisterPerUser", {"/RegisterPerUser"}, C::AppRegister, false, false},
-        Row{"RegserverPerUser", {"-REGSERVERPERUSER"}, C::AppRegister, false, false},
+        Row{"RegisterPerUser", {"/RegisterPerUser"}, C::AppRegister, false, false, true},
+        Row{"RegserverPerUser", {"-REGSERVERPERUSER"}, C::AppRegister, false, false, true},
         Row{"Unregister", {"-Unregister"}, C::AppUnregister, false, false},
         Row{"Unregserver", {"/unregserver"}, C::AppUnregister, false, false},
-        Row{"UnregisterPerUser", {"/UnregisterPerUser"}, C::AppUnregister, false, false},
-        Row{"UnregserverPerUser", {"-unregserverperuser"}, C::AppUnregister, false, false},
+        Row{"UnregisterPerUser", {"/UnregisterPerUser"}, C::AppUnregister, false, false, true},
+        Row{"UnregserverPerUser", {"-unregserverperuser"}, C::AppUnregister, false, false, true},
         // A name is a switch only with its "/" or "-", and only when it matches whole.
         Row{"NameWithoutPrefix", {"Register"}, C::FileNew, false, false},
         Row{"PrefixOfASwitch", {"-Reg"}, C::FileNew, false, false},

@@ -7,5 +7,10 @@
 // is ignored, so that a file size limit is a write error the engine reports. Call once, first.
 void install_stop_signals();
 
-// The signal that stopped the run, or 0.
+// The signal that stopped the run, or 0. On Windows the console's Ctrl-C and Ctrl-Break count as
+// SIGINT, a closed console as SIGHUP, the end of the session as SIGTERM.
 int stop_signal_received();
+
+// Windows: the run has finished its output; a handler that holds back the end of a closing
+// console may now let it go. Nothing to do on Linux.
+void stop_signals_run_finished();

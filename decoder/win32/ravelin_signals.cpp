@@ -1,0 +1,56 @@
+// ravelin's answer to being interrupted in a console: Ctrl-C and Ctrl-Break stop the conversion
+// as Cancel does, so the output is finished with its true sizes, and the run ends with the status
+// a Linux shell reports for the matching signal. A second one ends the process at once.
+#include "ravelin_signals.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "shared_state.h"
+
+namespace {
+
+// The Linux signal each console event stands for: an interrupt from the keyboard is SIGINT
+// (Ctrl-Break too); a closed console is a hang-up; the end of a session is SIGTERM.
+constexpr int kInterrupt = 2;
+constexpr int kHangUp = 1;
+constexpr int kTerminate = 15;
+
+std::atomic<int> g_stop_signal{0};
+// Set once the run has finished its output; the system ends the process as soon as the handler
+// of a closing console returns, so that handler waits for it.
+HANDLE g_run_finished = nullptr;
+// The system allows a closing console's handler about five seconds.
+constexpr DWORD kCloseWaitMilliseconds = 4500;
+
+BOOL WINAPI stop_conversion(DWORD event) {
+  int signal_number = kInterrupt;
+  if (event == CTRL_CLOSE_EVENT) {
+    signal_number = kHangUp;
+  } else if (event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    signal_number = kTerminate;
+  }
+  int expected = 0;
+  // A second event: the system's default handling ends the process at once.
+  if (!g_stop_signal.compare_exchange_strong(expected, signal_number)) return FALSE;
+  conversion_active.store(false);
+  if (signal_number != kInterrupt && g_run_finished != nullptr)
+    WaitForSingleObject(g_run_finished, kCloseWaitMilliseconds);
+  return TRUE;
+}
+
+}  // namespace
+
+void install_stop_signals() {
+  g_run_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(stop_conversion, TRUE);
+}
+
+int stop_signal_received() {
+  return g_stop_signal.load();
+}
+
+void stop_signals_run_finished() {
+  if (g_run_finished != nullptr) SetEvent(g_run_finished);
+}

@@ -1,0 +1,75 @@
+#include "class_factory.h"
+
+#include <new>
+
+#include "app_locks.h"
+#include "com_ids.h"
+#include "server_registration.h"
+#include "veltrane_dlg_auto_proxy.h"
+
+namespace {
+
+CVeltraneClassFactory* g_factory = nullptr;
+
+}  // namespace
+
+CVeltraneClassFactory::CVeltraneClassFactory(bool multi_instance)
+    : m_multiInstance(multi_instance) {
+  g_factory = this;
+}
+
+bool CVeltraneClassFactory::RegisterAll() {
+  if (g_factory == nullptr || g_factory->m_registration != 0) return false;
+  const DWORD flags = g_factory->m_multiInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE;
+  return SUCCEEDED(CoRegisterClassObject(kClassId, static_cast<IClassFactory*>(g_factory),
+                                         CLSCTX_LOCAL_SERVER, flags, &g_factory->m_registration));
+}
+
+void CVeltraneClassFactory::RevokeAll() {
+  if (g_factory == nullptr || g_factory->m_registration == 0) return;
+  CoRevokeClassObject(g_factory->m_registration);
+  g_factory->m_registration = 0;
+}
+
+bool CVeltraneClassFactory::UpdateRegistryAll(bool register_entries, bool per_user) {
+  return register_entries ? register_server(per_user) : unregister_server(per_user);
+}
+
+HRESULT STDMETHODCALLTYPE CVeltraneClassFactory::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+    *object = static_cast<IClassFactory*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CVeltraneClassFactory::AddRef() {
+  return 2;
+}
+
+ULONG STDMETHODCALLTYPE CVeltraneClassFactory::Release() {
+  return 1;
+}
+
+HRESULT STDMETHODCALLTYPE CVeltraneClassFactory::CreateInstance(IUnknown* outer, REFIID iid,
+                                                                void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  auto* proxy = new (std::nothrow) CVeltraneDlgAutoProxy();
+  if (proxy == nullptr) return E_OUTOFMEMORY;
+  // The object starts with one reference: this call's, given up once the client has its own.
+  const HRESULT result = proxy->QueryInterface(iid, object);
+  proxy->Release();
+  return result;
+}
+
+HRESULT STDMETHODCALLTYPE CVeltraneClassFactory::LockServer(BOOL lock) {
+  if (lock)
+    app_locks().LockApp();
+  else
+    app_locks().UnlockApp();
+  return S_OK;
+}

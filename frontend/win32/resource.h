@@ -1,0 +1,23 @@
+// Identifiers of the window program's resources and controls; shared by the .rc and the code.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDD_VELTRANE_DIALOG 102
+#define IDR_MAINFRAME 128
+#define IDC_PROGRESS 1000
+#define IDC_STATUS 1001
+
+// Strings.
+#define IDP_OLE_INIT_FAILED 100
+#define IDS_ABOUTBOX 101
+
+// The system-menu command of the About item; its low four bits are clear, as the system's own
+// command codes keep those bits for themselves.
+#define IDM_ABOUTBOX 0x0010
+
+// The type library, compiled from frontend/com/veltrane.idl.
+#define IDR_TYPELIB 1
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

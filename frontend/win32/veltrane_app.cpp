@@ -1,0 +1,102 @@
+#include "veltrane_app.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <string_view>
+
+#include "app_locks.h"
+#include "class_factory.h"
+#include "command_line_info.h"
+#include "program_type_library.h"
+#include "resource.h"
+#include "veltrane_dlg.h"
+#include "wide_text.h"
+
+namespace {
+
+CVeltraneApp* g_application = nullptr;
+
+std::wstring file_name_of(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+CVeltraneApp::CVeltraneApp() {
+  g_application = this;
+}
+
+CVeltraneApp::~CVeltraneApp() {
+  if (g_application == this) g_application = nullptr;
+}
+
+CVeltraneApp* CVeltraneApp::Current() {
+  return g_application;
+}
+
+int CVeltraneApp::Run(HINSTANCE instance) {
+  m_instance = instance;
+  m_appName = file_name_of(program_path());
+  int count = 0;
+  if (wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) m_arguments.push_back(to_utf8(arguments[i]));
+    LocalFree(arguments);
+  }
+  InitInstance();
+  return ExitInstance();
+}
+
+bool CVeltraneApp::InitInstance() {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  if (FAILED(OleInitialize(nullptr))) {
+    wchar_t text[256] = L"";
+    LoadStringW(m_instance, IDP_OLE_INIT_FAILED, text, 256);
+    MessageBoxW(nullptr, text, m_appName.c_str(), MB_OK);
+    m_exitCode = 1;
+    return false;
+  }
+  m_oleStarted = true;
+
+  const std::vector<std::string_view> arguments(m_arguments.begin(), m_arguments.end());
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(arguments, cmdInfo);
+
+  // Registration results are not reported: the program goes on either way.
+  if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
+    app_locks().SetUserControl(false);
+    app_locks().SetOnLastUnlock([this] { OnLastUnlock(); });
+    CVeltraneClassFactory::RegisterAll();
+  } else if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister) {
+    CVeltraneClassFactory::UpdateRegistryAll(false, cmdInfo.m_bRegisterPerUser);
+    return false;
+  } else {
+    CVeltraneClassFactory::UpdateRegistryAll(true, cmdInfo.m_bRegisterPerUser);
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister) return false;
+  }
+
+  CVeltraneDlg dialog(m_instance);
+  m_pMainWnd = &dialog;
+  dialog.DoModal();
+  m_pMainWnd = nullptr;
+  return false;
+}
+
+int CVeltraneApp::ExitInstance() {
+  // Objects still alive when the window has gone are withdrawn with the factory.
+  CVeltraneClassFactory::RevokeAll();
+  if (m_oleStarted) OleUninitialize();
+  return m_exitCode;
+}
+
+void CVeltraneApp::OnLastUnlock() {
+  if (m_pMainWnd == nullptr) {
+    PostQuitMessage(0);
+    return;
+  }
+  if (m_pMainWnd->IsWindowEnabled()) m_pMainWnd->EndDialog(IDCANCEL);
+}

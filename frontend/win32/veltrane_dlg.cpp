@@ -1,0 +1,233 @@
+#include "veltrane_dlg.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "about_dlg.h"
+#include "conversion_event.h"
+#include "conversion_queue.h"
+#include "conversion_worker.h"
+#include "resource.h"
+#include "shared_state.h"
+#include "veltrane_dlg_auto_proxy.h"
+#include "wide_text.h"
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 100;
+constexpr UINT kTickMilliseconds = 125;
+// Cancel waits this long before the window ends, so that the decoder run it stopped can finish
+// its output file before the process goes.
+constexpr DWORD kCancelPauseMilliseconds = 500;
+constexpr std::int64_t kSamplesPerSecond = 48000;
+// Posted by the worker's side of the requests: carry out what is waiting.
+constexpr UINT kRunRequestsMessage = WM_APP + 1;
+
+// Whole seconds of 48 kHz audio, truncated toward zero, as the low 32 bits of the quotient.
+int whole_seconds(std::int64_t samples) {
+  const std::int64_t seconds = samples / kSamplesPerSecond;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));
+}
+
+HICON load_icon(HINSTANCE instance, int width, int height) {
+  return static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, width, height, 0));
+}
+
+}  // namespace
+
+CVeltraneDlg::CVeltraneDlg(HINSTANCE instance)
+    : m_instance(instance),
+      m_appIcon(load_icon(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON))),
+      m_smallIcon(
+          load_icon(instance, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON))),
+      m_requests(std::make_shared<WindowRequests>(*this, [this] {
+        // On the worker's thread: only post, never wait for this thread.
+        if (HWND window = m_requestTarget.load()) PostMessageW(window, kRunRequestsMessage, 0, 0);
+      })) {}
+
+CVeltraneDlg::~CVeltraneDlg() {
+  // First, so that no worker request can reach a window that is going away.
+  m_requests->window_gone();
+  if (m_attachedProxy != nullptr) m_attachedProxy->m_ownerDialog = nullptr;
+  if (m_appIcon != nullptr) DestroyIcon(m_appIcon);
+  if (m_smallIcon != nullptr) DestroyIcon(m_smallIcon);
+}
+
+INT_PTR CVeltraneDlg::DoModal() {
+  const INT_PTR result = DialogBoxParamW(m_instance, MAKEINTRESOURCEW(IDD_VELTRANE_DIALOG), nullptr,
+                                         DialogProc, reinterpret_cast<LPARAM>(this));
+  // The window has ended: requests from the worker now do nothing.
+  m_requests->window_gone();
+  return result;
+}
+
+void CVeltraneDlg::EndDialog(INT_PTR result) {
+  if (m_hWnd != nullptr) ::EndDialog(m_hWnd, result);
+}
+
+bool CVeltraneDlg::IsWindowEnabled() const {
+  return m_hWnd != nullptr && ::IsWindowEnabled(m_hWnd);
+}
+
+INT_PTR CALLBACK CVeltraneDlg::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    auto* dialog = reinterpret_cast<CVeltraneDlg*>(lparam);
+    SetWindowLongPtrW(window, DWLP_USER, lparam);
+    dialog->m_hWnd = window;
+  }
+  auto* dialog = reinterpret_cast<CVeltraneDlg*>(GetWindowLongPtrW(window, DWLP_USER));
+  if (dialog == nullptr) return FALSE;
+  INT_PTR result = FALSE;
+  if (!dialog->OnMessage(message, wparam, lparam, result)) return FALSE;
+  return result;
+}
+
+bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR& result) {
+  switch (message) {
+    case WM_INITDIALOG: result = OnInitDialog(); return true;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) != IDM_ABOUTBOX) return false;
+      OnSysCommand(wparam);
+      return true;
+    case WM_CLOSE:
+      // Without a proxy the dialog manager turns the close request into the Cancel command.
+      if (m_attachedProxy == nullptr) return false;
+      ShowWindow(m_hWnd, SW_HIDE);
+      return true;
+    case WM_PAINT:
+      if (!IsIconic(m_hWnd)) return false;
+      OnPaintIconic();
+      return true;
+    case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(m_appIcon); return true;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wparam)); return true;
+    case WM_TIMER: OnTimer(); return true;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK) {
+        OnOK();
+        return true;
+      }
+      if (LOWORD(wparam) == IDCANCEL) {
+        OnCancel();
+        return true;
+      }
+      return false;
+    case kRunRequestsMessage: m_requests->run_pending(); return true;
+    case WM_DESTROY: OnDestroy(); return false;
+    default: (void)lparam; return false;
+  }
+}
+
+BOOL CVeltraneDlg::OnInitDialog() {
+  if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
+    wchar_t about[64];
+    if (LoadStringW(m_instance, IDS_ABOUTBOX, about, 64) > 0) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about);
+    }
+  }
+  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+
+  m_requestTarget.store(m_hWnd);
+  if (!m_initialised) {
+    m_initialised = true;
+    create_conversion_event();
+    // Without a worker nothing converts, but the window still works and can be closed.
+    start_conversion_worker(m_requests);
+  }
+  return TRUE;
+}
+
+void CVeltraneDlg::OnSysCommand(WPARAM) {
+  // Modal; the tick and the worker's requests go on in its message loop.
+  CAboutDlg about(m_instance);
+  about.DoModal(m_hWnd);
+}
+
+void CVeltraneDlg::OnPaintIconic() {
+  PAINTSTRUCT paint;
+  HDC context = BeginPaint(m_hWnd, &paint);
+  SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
+  const int icon_width = GetSystemMetrics(SM_CXICON);
+  const int icon_height = GetSystemMetrics(SM_CYICON);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  const int x = (client.right - client.left - icon_width + 1) / 2;
+  const int y = (client.bottom - client.top - icon_height + 1) / 2;
+  DrawIcon(context, x, y, m_appIcon);
+  EndPaint(m_hWnd, &paint);
+}
+
+void CVeltraneDlg::OnDropFiles(HDROP drop) {
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<wchar_t> name;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    name.assign(static_cast<size_t>(length) + 1, L'\0');
+    if (DragQueryFileW(drop, i, name.data(), length + 1) != length) continue;
+    // A path the queue refuses (too long for the worker) is passed over: cutting it would name
+    // another file.
+    append_to_queue(to_utf8(std::wstring_view(name.data(), length)));
+  }
+  DragFinish(drop);
+  if (ConversionEvent* wake = conversion_event()) wake->set();
+  // Replaces a running timer 100: the next tick comes a full period after this drop.
+  SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
+}
+
+void CVeltraneDlg::OnTimer() {
+  HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
+  SendMessageW(progress, PBM_SETRANGE32, 0, whole_seconds(progress_total_samples.load()));
+  SendMessageW(progress, PBM_SETPOS,
+               static_cast<WPARAM>(whole_seconds(progress_decoded_samples.load())), 0);
+  if (queued_count() != 0) return;
+  KillTimer(m_hWnd, kTimerId);
+  // The worker may have finished the last file between the reads above and the look at the
+  // queue: read again, now that the values are final, so the bar ends on them.
+  SendMessageW(progress, PBM_SETRANGE32, 0, whole_seconds(progress_total_samples.load()));
+  SendMessageW(progress, PBM_SETPOS,
+               static_cast<WPARAM>(whole_seconds(progress_decoded_samples.load())), 0);
+  ShowWindow(m_hWnd, SW_SHOW);
+  ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
+  SetDlgItemTextW(m_hWnd, IDC_STATUS, L"Conversion Complete.");
+}
+
+void CVeltraneDlg::OnOK() {
+  if (m_attachedProxy != nullptr) {
+    ShowWindow(m_hWnd, SW_HIDE);
+    return;
+  }
+  ::EndDialog(m_hWnd, IDOK);
+}
+
+void CVeltraneDlg::OnCancel() {
+  conversion_active.store(false);
+  // Blocks this thread on purpose: the worker's requests wait meanwhile, and the decoder gets
+  // the time to finish the file it was writing.
+  Sleep(kCancelPauseMilliseconds);
+  if (m_attachedProxy != nullptr) {
+    ShowWindow(m_hWnd, SW_HIDE);
+    return;
+  }
+  ::EndDialog(m_hWnd, IDCANCEL);
+}
+
+void CVeltraneDlg::OnDestroy() {
+  KillTimer(m_hWnd, kTimerId);
+  m_requestTarget.store(nullptr);
+  m_requests->window_gone();
+  m_hWnd = nullptr;
+}
+
+void CVeltraneDlg::show_cancel_button() {
+  if (m_hWnd != nullptr) ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), SW_SHOW);
+}
+
+void CVeltraneDlg::set_status_text(const std::string& text) {
+  if (m_hWnd != nullptr) SetDlgItemTextW(m_hWnd, IDC_STATUS, to_wide(text).c_str());
+}

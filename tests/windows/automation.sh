@@ -1,0 +1,119 @@
+#!/bin/bash
+# The COM local server under Wine, with real clients: Wine's cscript running JScript.
+#  - /regserver and /unregserver (and the per-user forms) write and remove the registry keys,
+#    seen with `wine reg query` before and after, and end without a window;
+#  - a client's new ActiveXObject("Veltrane.Application") starts the program with -Embedding;
+#    the object keeps it alive while OK and the close box only hide the window; releasing the
+#    object ends the program;
+#  - two clients at once get two programs.
+#   automation.sh VELTRANE_EXE WINDOW_PROBE_EXE CLIENT_JS PREFIX
+set -euo pipefail
+if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
+  export VELTRANE_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+veltrane="$(realpath "$1")" probe="$(realpath "$2")" client="$(realpath "$3")" prefix="$4"
+. "$(dirname "$0")/wine_gui.sh"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wine_gui_end
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  pgrep -af '^[A-Z]:\\' >&2 || true
+  ls "$work"/one "$work"/two >&2 2>/dev/null || true
+  cat "$work"/*.out >&2 2>/dev/null || true
+  exit 1
+}
+probe() { "$wine" "$probe" "$@"; }
+programs_are() { [ "$(probe count)" = "$1" ]; }
+has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
+key_value() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
+
+wine_gui_setup "$prefix"
+# The program from a folder of its own, so that its registered path is known.
+mkdir -p "$work/app"
+cp "$veltrane" "$work/app/veltrane.exe"
+exe="$work/app/veltrane.exe"
+exe_windows="$(windows_path "$exe")"
+
+clsid='{8CF2546C-279E-456B-863B-296F31A2BCD6}'
+libid='{6A6428D5-F1B5-46C3-9D0F-4F9324DC0DA5}'
+machine='HKLM\Software\Classes'
+user='HKCU\Software\Classes'
+
+# Registration switches: each ends at once, without a window.
+for root in "$machine" "$user"; do
+  has_key "$root\\Veltrane.Application" && fail "registered before any switch under $root"
+done
+registration_row() {  # SWITCH ROOT OTHER_ROOT UNREGISTER_SWITCH
+  local switch="$1" root="$2" other="$3" unswitch="$4"
+  "$wine" "$exe" "$switch" || fail "$switch ended with status $?"
+  [ "$(key_value "$root\\Veltrane.Application\\CLSID")" = "$clsid" ] ||
+    fail "$switch: no program id under $root"
+  [ "$(key_value "$root\\CLSID\\$clsid\\LocalServer32")" = "\"$exe_windows\"" ] ||
+    fail "$switch: local server is $(key_value "$root\\CLSID\\$clsid\\LocalServer32")"
+  [ "$(key_value "$root\\CLSID\\$clsid\\ProgID")" = "Veltrane.Application" ] ||
+    fail "$switch: no ProgID under $root"
+  has_key "$root\\TypeLib\\$libid\\1.0" || fail "$switch: no type library under $root"
+  has_key "$other\\Veltrane.Application" && fail "$switch also wrote under $other"
+  [ "$(probe count)" = 0 ] || fail "$switch showed a window"
+  "$wine" "$exe" "$unswitch" || fail "$unswitch ended with status $?"
+  for key in "Veltrane.Application" "CLSID\\$clsid" "TypeLib\\$libid"; do
+    has_key "$root\\$key" && fail "$unswitch left $root\\$key"
+  done
+  return 0
+}
+registration_row /regserver "$machine" "$user" /unregserver
+registration_row -Register "$machine" "$user" -Unregister
+registration_row /RegserverPerUser "$user" "$machine" /UnregserverPerUser
+registration_row /registerperuser "$user" "$machine" /unregisterperuser
+
+# Automation: the server must be registered for the client to find it.
+"$wine" "$exe" /regserver || fail "/regserver ended with status $?"
+mkdir -p "$work/one" "$work/two"
+"$wine" cscript //nologo "$(windows_path "$client")" "$(windows_path "$work/one")" "$(windows_path "$probe")" \
+  >"$work/one.out" 2>&1 &
+pids+=($!)
+client_one=$!
+wait_for 120 test -e "$work/one/created" || fail "the client did not get its object: $(cat "$work/one.out")"
+probe wait 60 "window=visible" || fail "no window for the client"
+# Wine shows a program's Windows command line as its process's.
+pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' >/dev/null ||
+  fail "not started with -Embedding: $(pgrep -af '^[A-Z]:\\')"
+# Attached to the object, OK and the close box only hide the window.
+probe command ok
+probe wait 30 "window=hidden" || fail "OK did not hide the window"
+probe command close
+sleep 1
+[ "$(probe count)" = 1 ] || fail "the close box ended the program while the object was held"
+probe wait 5 "window=hidden" || fail "the window came back"
+# A second client, meanwhile: a program of its own.
+"$wine" cscript //nologo "$(windows_path "$client")" "$(windows_path "$work/two")" "$(windows_path "$probe")" \
+  >"$work/two.out" 2>&1 &
+pids+=($!)
+client_two=$!
+wait_for 120 test -e "$work/two/created" || fail "the second client did not get its object"
+wait_for 30 programs_are 2 || fail "two clients, $(probe count) programs"
+[ "$(pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' | wc -l)" -eq 2 ] ||
+  fail "two clients share one program"
+
+# Releasing the first object ends the first program (the hidden one); the second stays.
+touch "$work/one/release"
+wait_for 30 test -e "$work/one/released" || fail "the first client did not release its object"
+wait_for 60 programs_are 1 || fail "releasing the object did not end its program"
+probe wait 5 "window=visible" || fail "the second program's window is not the one left"
+touch "$work/one/end"
+wait "$client_one" || fail "the first client ended with status $?: $(cat "$work/one.out")"
+
+touch "$work/two/release"
+wait_for 60 programs_are 0 || fail "the second program did not end"
+touch "$work/two/end"
+wait "$client_two" || fail "the second client ended with status $?: $(cat "$work/two.out")"
+wait_for 30 sh -c "! pgrep -f '^[A-Z]:\\\\.*veltrane\\.exe'" || fail "a program is still running"
+echo "PASS"

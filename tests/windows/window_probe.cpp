@@ -1,0 +1,405 @@
+// window_probe: looks at and drives veltrane.exe's main window from another process, by the
+// system's own cross-process calls, for the end-to-end tests under Wine.
+//
+//   window_probe state                 prints status=, cancel=, range=, position=, window=
+//   window_probe wait SECONDS LINE...  waits until every LINE is in the state (exit 1 if not)
+//   window_probe gone SECONDS          waits until no main window exists any more
+//   window_probe command ok|cancel|close|about   posts what the button, the close box or the
+//                                      system menu's About item sends
+//   window_probe about SECONDS         waits for the About box, prints its texts, closes it with OK
+//   window_probe await SECONDS FILE    waits until FILE exists (for script clients, which have no
+//                                      sleep of their own under Wine)
+//   window_probe count                 prints how many main windows exist (in any process)
+//   window_probe fault main|worker     makes the window's thread, or the thread that is
+//                                      converting (caught in the program's own code), run into an
+//                                      access violation; prints its id
+//   window_probe dump FILE THREAD      checks that FILE is a minidump of an access violation on
+//                                      THREAD that lists veltrane.exe among its modules
+//
+// Text is printed as UTF-8. Exit status 0 on success, 1 on a failed wait, 2 on a usage error.
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <dbghelp.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStatusId = 1001;
+constexpr int kProgressId = 1000;
+constexpr UINT kAboutCommand = 0x0010;
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), needed,
+                      nullptr, nullptr);
+  return out;
+}
+
+void print(const std::string& text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[64] = L"";
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::wstring text_of(HWND window) {
+  wchar_t text[1024] = L"";
+  GetWindowTextW(window, text, 1024);
+  return text;
+}
+
+bool is_main_window(HWND window) {
+  if (class_of(window) != L"#32770") return false;
+  HWND progress = GetDlgItem(window, kProgressId);
+  return progress != nullptr && class_of(progress) == PROGRESS_CLASSW &&
+         GetDlgItem(window, kStatusId) != nullptr;
+}
+
+BOOL CALLBACK find_main(HWND window, LPARAM found) {
+  if (!is_main_window(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// Hidden ones too: a window hidden by a close request is still the program's window.
+HWND main_window() {
+  HWND found = nullptr;
+  EnumWindows(find_main, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+BOOL CALLBACK count_main(HWND window, LPARAM count) {
+  if (is_main_window(window)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+bool visible_style(HWND window) {
+  return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+std::vector<std::string> state_lines(HWND window) {
+  HWND progress = GetDlgItem(window, kProgressId);
+  const auto low = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, TRUE, 0));
+  const auto high = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
+  const auto position = static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0));
+  return {
+      "status=" + utf8(text_of(GetDlgItem(window, kStatusId))),
+      std::string("cancel=") + (visible_style(GetDlgItem(window, IDCANCEL)) ? "visible" : "hidden"),
+      "range=" + std::to_string(low) + ".." + std::to_string(high),
+      "position=" + std::to_string(position),
+      std::string("window=") + (visible_style(window) ? "visible" : "hidden"),
+  };
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
+  for (const std::string& line : lines)
+    if (line == wanted) return true;
+  return false;
+}
+
+// Polls every 50 ms until `done` or the time is up.
+template <typename Condition>
+bool wait_until(double seconds, Condition done) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() > end) return false;
+    Sleep(50);
+  }
+}
+
+struct AboutSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK find_about(HWND window, LPARAM search_pointer) {
+  auto* search = reinterpret_cast<AboutSearch*>(search_pointer);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process || class_of(window) != L"#32770" ||
+      text_of(window) != L"About Veltrane" || !visible_style(window)) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK print_child(HWND child, LPARAM) {
+  print(utf8(class_of(child)) + ":" + utf8(text_of(child)) + "\n");
+  return TRUE;
+}
+
+// The thread of `process` other than `excluded` that has run longest in user mode.
+DWORD busiest_thread(DWORD process, DWORD excluded) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  DWORD best = 0;
+  ULONGLONG best_time = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process || entry.th32ThreadID == excluded) continue;
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    FILETIME created, exited, kernel, user;
+    if (GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+      const ULONGLONG time =
+          (static_cast<ULONGLONG>(user.dwHighDateTime) << 32) | user.dwLowDateTime;
+      if (best == 0 || time > best_time) {
+        best = entry.th32ThreadID;
+        best_time = time;
+      }
+    }
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  return best;
+}
+
+// The address range of the process's executable image.
+bool executable_range(DWORD process, ULONG_PTR& begin, ULONG_PTR& end) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  const bool found = Module32FirstW(snapshot, &module) != 0;
+  if (found) {
+    begin = reinterpret_cast<ULONG_PTR>(module.modBaseAddr);
+    end = begin + module.modBaseSize;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Points the thread's next instruction at an address where nothing is mapped. With
+// `only_in_program`, waits (up to about ten seconds) for a moment when the thread runs the
+// program's own code rather than the system's, so that the fault is one of the program's.
+bool make_thread_fault(DWORD process, DWORD thread_id, bool only_in_program) {
+  ULONG_PTR begin = 0;
+  ULONG_PTR end = 0;
+  if (only_in_program && !executable_range(process, begin, end)) return false;
+  HANDLE thread =
+      OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, thread_id);
+  if (thread == nullptr) return false;
+  bool done = false;
+  for (int attempt = 0; attempt < 10000 && !done; ++attempt) {
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) break;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (GetThreadContext(thread, &context)) {
+#if defined(_M_X64) || defined(__x86_64__)
+      ULONG_PTR& instruction = context.Rip;
+#else
+      ULONG_PTR& instruction = context.Eip;
+#endif
+      if (!only_in_program || (instruction >= begin && instruction < end)) {
+#if defined(_M_X64) || defined(__x86_64__)
+        // In the middle of a function the stack holds no return address where the system's
+        // unwinder looks for one: push the interrupted instruction as if it had made a call, so
+        // the fault unwinds through the program's own frames to the crash filter.
+        if (only_in_program) {
+          HANDLE target = OpenProcess(PROCESS_VM_WRITE | PROCESS_VM_OPERATION, FALSE, process);
+          const DWORD64 return_address = context.Rip;
+          SIZE_T written = 0;
+          const bool pushed =
+              target != nullptr &&
+              WriteProcessMemory(target, reinterpret_cast<void*>(context.Rsp - 8), &return_address,
+                                 sizeof return_address, &written) &&
+              written == sizeof return_address;
+          if (target != nullptr) CloseHandle(target);
+          if (pushed) context.Rsp -= 8;
+        }
+#endif
+        instruction = 0x10;
+        done = SetThreadContext(thread, &context) != 0;
+      }
+    }
+    ResumeThread(thread);
+    if (!done) Sleep(1);
+  }
+  CloseHandle(thread);
+  return done;
+}
+
+// The minidump's checks; prints what is wrong and returns false.
+bool check_dump(const char* file, DWORD thread_id) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  auto at = [&](ULONG64 offset, size_t size) -> const char* {
+    return offset + size <= bytes.size() ? bytes.data() + offset : nullptr;
+  };
+  const auto* header = reinterpret_cast<const MINIDUMP_HEADER*>(at(0, sizeof(MINIDUMP_HEADER)));
+  if (header == nullptr || header->Signature != 0x504D444Du) {
+    std::fputs("dump: no MDMP header\n", stderr);
+    return false;
+  }
+  bool exception_ok = false;
+  bool module_ok = false;
+  for (ULONG32 i = 0; i < header->NumberOfStreams; ++i) {
+    const auto* entry = reinterpret_cast<const MINIDUMP_DIRECTORY*>(at(
+        header->StreamDirectoryRva + i * sizeof(MINIDUMP_DIRECTORY), sizeof(MINIDUMP_DIRECTORY)));
+    if (entry == nullptr) return false;
+    if (entry->StreamType == ExceptionStream) {
+      const auto* exception = reinterpret_cast<const MINIDUMP_EXCEPTION_STREAM*>(
+          at(entry->Location.Rva, sizeof(MINIDUMP_EXCEPTION_STREAM)));
+      exception_ok = exception != nullptr && exception->ThreadId == thread_id &&
+                     exception->ExceptionRecord.ExceptionCode == EXCEPTION_ACCESS_VIOLATION;
+      if (exception != nullptr)
+        std::fprintf(stderr, "dump: exception 0x%lx on thread %lu\n",
+                     static_cast<unsigned long>(exception->ExceptionRecord.ExceptionCode),
+                     static_cast<unsigned long>(exception->ThreadId));
+    } else if (entry->StreamType == ModuleListStream) {
+      const auto* list = reinterpret_cast<const MINIDUMP_MODULE_LIST*>(
+          at(entry->Location.Rva, sizeof(MINIDUMP_MODULE_LIST)));
+      for (ULONG32 m = 0; list != nullptr && m < list->NumberOfModules; ++m) {
+        const auto* name = reinterpret_cast<const MINIDUMP_STRING*>(
+            at(list->Modules[m].ModuleNameRva, sizeof(MINIDUMP_STRING)));
+        if (name == nullptr || at(list->Modules[m].ModuleNameRva + 4, name->Length) == nullptr)
+          continue;
+        const std::wstring module(name->Buffer, name->Length / sizeof(wchar_t));
+        if (module.size() >= 12 &&
+            _wcsicmp(module.c_str() + module.size() - 12, L"veltrane.exe") == 0)
+          module_ok = true;
+      }
+    }
+  }
+  if (!exception_ok) std::fputs("dump: no access violation on that thread\n", stderr);
+  if (!module_ok) std::fputs("dump: veltrane.exe is not among the modules\n", stderr);
+  return exception_ok && module_ok;
+}
+
+int usage() {
+  std::fputs("usage: window_probe state|wait|gone|count|command|about|fault|dump ...\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string verb = argv[1];
+
+  if (verb == "gone" && argc == 3)
+    return wait_until(std::atof(argv[2]), [] { return main_window() == nullptr; }) ? 0 : 1;
+
+  if (verb == "wait" && argc >= 3) {
+    const bool seen = wait_until(std::atof(argv[2]), [&] {
+      HWND window = main_window();
+      if (window == nullptr) return false;
+      const std::vector<std::string> lines = state_lines(window);
+      for (int i = 3; i < argc; ++i)
+        if (!has_line(lines, argv[i])) return false;
+      return true;
+    });
+    if (!seen) {
+      std::fputs("window_probe: the awaited state was not seen; last state:\n", stderr);
+      if (HWND window = main_window()) {
+        for (const std::string& line : state_lines(window))
+          std::fprintf(stderr, "%s\n", line.c_str());
+      } else {
+        std::fputs("(no window)\n", stderr);
+      }
+    }
+    return seen ? 0 : 1;
+  }
+
+  if (verb == "await" && argc == 4) {
+    const std::string file = argv[3];
+    return wait_until(std::atof(argv[2]),
+                      [&] { return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES; })
+               ? 0
+               : 1;
+  }
+  if (verb == "dump" && argc == 4)
+    return check_dump(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10))) ? 0 : 1;
+  if (verb == "count" && argc == 2) {
+    int count = 0;
+    EnumWindows(count_main, reinterpret_cast<LPARAM>(&count));
+    print(std::to_string(count) + "\n");
+    return 0;
+  }
+
+  HWND window = main_window();
+  if (window == nullptr) {
+    std::fputs("window_probe: no veltrane window\n", stderr);
+    return 1;
+  }
+
+  if (verb == "state" && argc == 2) {
+    for (const std::string& line : state_lines(window)) print(line + "\n");
+    return 0;
+  }
+  if (verb == "command" && argc == 3) {
+    const std::string what = argv[2];
+    if (what == "ok" || what == "cancel") {
+      const int id = what == "ok" ? IDOK : IDCANCEL;
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    } else if (what == "close") {
+      PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (what == "about") {
+      PostMessageW(window, WM_SYSCOMMAND, kAboutCommand, 0);
+    } else {
+      return usage();
+    }
+    return 0;
+  }
+  if (verb == "about" && argc == 3) {
+    AboutSearch search{0, nullptr};
+    GetWindowThreadProcessId(window, &search.process);
+    if (!wait_until(std::atof(argv[2]), [&] {
+          search.found = nullptr;
+          EnumWindows(find_about, reinterpret_cast<LPARAM>(&search));
+          return search.found != nullptr;
+        })) {
+      std::fputs("window_probe: no About box\n", stderr);
+      return 1;
+    }
+    print("caption:" + utf8(text_of(search.found)) + "\n");
+    print(std::string("main window enabled:") + (IsWindowEnabled(window) ? "yes" : "no") + "\n");
+    EnumChildWindows(search.found, print_child, 0);
+    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
+    return 0;
+  }
+  if (verb == "fault" && argc == 3) {
+    DWORD process = 0;
+    const DWORD window_thread = GetWindowThreadProcessId(window, &process);
+    const std::string which = argv[2];
+    DWORD target = 0;
+    if (which == "main") {
+      target = window_thread;
+    } else if (which == "worker") {
+      target = busiest_thread(process, window_thread);
+    } else {
+      return usage();
+    }
+    if (target == 0 || !make_thread_fault(process, target, which == "worker")) {
+      std::fputs("window_probe: could not reach the thread\n", stderr);
+      return 1;
+    }
+    // A thread waiting for messages takes its new context when the wait returns: give it one.
+    if (target == window_thread) PostMessageW(window, WM_NULL, 0, 0);
+    print(std::to_string(target) + "\n");
+    return 0;
+  }
+  return usage();
+}

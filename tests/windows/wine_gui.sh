@@ -1,0 +1,79 @@
+# Sourced by the window program's tests: a fresh Wine prefix of the test's own (so that
+# registry entries and the display's resolution stay within the test), on the virtual X server
+# the test runs under, and small helpers. Needs bash.
+#   wine_gui_setup PREFIX [DPI]
+wine=${WINE:-wine}
+
+wine_gui_setup() {
+  WINEPREFIX="$(realpath -m "$1")"
+  # The architecture of the programs under test: win64 unless the build says win32.
+  export WINEPREFIX WINEARCH="${VELTRANE_WINEARCH:-win64}" WINEDEBUG=-all
+  local dpi="${2:-96}"
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  "$wine" wineboot -i >/dev/null 2>&1
+  wineserver -w
+  if [ "$dpi" != 96 ]; then
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      >/dev/null 2>&1
+    wineserver -w
+  fi
+  # One server for the whole test: each program then starts quickly.
+  wineserver -p
+}
+
+wine_gui_end() {
+  wineserver -k 2>/dev/null || true
+}
+
+# Polls a command every 50 ms, for at most $1 seconds.
+wait_for() {
+  local seconds="$1"
+  shift
+  local tries=$((seconds * 20))
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.05
+  done
+}
+
+# The Unix path of a file as the Windows program sees it.
+windows_path() {
+  "$wine" winepath -w "$1" 2>/dev/null
+}
+
+# drag_onto X_WINDOW SOURCE_PID: a real X drag and drop, driven by xdotool, from the window of
+# the drag source (tests/frontend/window/drag_source) onto the upper middle of X_WINDOW.
+drag_onto() {
+  local target="$1" source_pid="$2" source=""
+  wait_for 30 xdotool search --onlyvisible --pid "$source_pid" || return 1
+  source="$(xdotool search --onlyvisible --pid "$source_pid" | head -n 1)"
+  sleep 0.5
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$source")"
+  local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+  eval "$(xdotool getwindowgeometry --shell "$target")"
+  local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 3))
+  xdotool mousemove "$from_x" "$from_y"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.3
+  # The drag starts once the pointer moves; it crosses to the target in steps, so both sides
+  # see the pointer enter, move and stay before the release.
+  local step
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((from_x + (to_x - from_x) * step / 8)) \
+      $((from_y + (to_y - from_y) * step / 8))
+    sleep 0.15
+  done
+  xdotool mousemove "$to_x" $((to_y + 2))
+  sleep 0.5
+  xdotool mouseup 1
+}
+
+# The X window of the (visible) veltrane.exe.
+veltrane_x_window() {
+  xdotool search --onlyvisible --classname veltrane.exe 2>/dev/null | head -n 1
+}
