@@ -12,7 +12,8 @@ apt_get() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 "$@"
 }
 packages="g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 g++-mingw-w64-i686
-  binutils-mingw-w64-i686 wine wine64 dpkg-dev mingw-w64-tools wixl xvfb xauth xdotool imagemagick fonts-wine"
+  binutils-mingw-w64-i686 wine wine64 dpkg-dev mingw-w64-tools wixl
+  xvfb xauth xdotool imagemagick"
 update=""
 
 if "$root/scripts/probe-i386.sh" >/dev/null; then
