@@ -23,7 +23,7 @@ fi
 mkdir -p "$work"
 cd "$work"
 folder="$work/notes"
-# Voice notes of 10 to 70 seconds in nested folders, kept between runs.
+# Voice notes of 5 to 35 seconds in nested folders, kept between runs.
 if [ "$(find "$folder" -name '*.opus' 2>/dev/null | wc -l)" -ne "$notes" ]; then
   rm -rf "$folder"
   for ((i = 0; i < notes; i++)); do
@@ -31,7 +31,7 @@ if [ "$(find "$folder" -name '*.opus' 2>/dev/null | wc -l)" -ne "$notes" ]; then
     [ $((i % 3)) -eq 0 ] && sub="$sub/calls"
     mkdir -p "$sub"
     "$bin/make_opus_fixture" "$sub/$(printf 'note-%03d.opus' "$i")" --channels 1 \
-      --seconds $((10 + (i * 7) % 61)) --bitrate 24000 --signal speech --seed "$i" >/dev/null
+      --seconds $((5 + (i * 7) % 31)) --bitrate 24000 --signal speech --seed "$i" >/dev/null
   done
 fi
 mapfile -t files < <(find "$folder" -name '*.opus' | sort)
@@ -40,61 +40,69 @@ seconds=$(for f in "${files[@]}"; do "$bin/ravelin" --quiet --rate 16000 "$f" - 
 
 clean() { find "$folder" -name '*.wav' -delete; }
 now() { date +%s.%N; }
-elapsed() { awk "BEGIN{printf \"%.2f\", $2 - $1}"; }
+# Each run prints "WALL CPU": wall seconds from start to the last WAV, and the processor seconds
+# (user + system) of the programs doing the work, which the machine's other load disturbs less.
+cpu_of() { awk '{cpu += $1 + $2} END {printf "%.2f", cpu}' "$1"; }
 
 run_window() {
   clean
-  rm -f state
+  rm -f state cpu.txt
   local start end pid
   start=$(now)
   XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" \
-    "$bin/veltrane" "$folder" 2>/dev/null &
+    /usr/bin/time -f "%U %S" -o cpu.txt "$bin/veltrane" "$folder" 2>/dev/null &
   pid=$!
-  until grep -qxF "status=Conversion Complete." state 2>/dev/null; do sleep 0.005; done
+  # Polled at a fifth of the window's own tick: faster polling would take the CPU from it.
+  until grep -qxF "status=Conversion Complete." state 2>/dev/null; do sleep 0.025; done
   end=$(now)
-  kill "$pid"
+  # time(1) reports once the program has ended; a signal ends it without changing its counts.
+  pkill -TERM -P "$pid" || true
   wait "$pid" 2>/dev/null || true
-  elapsed "$start" "$end"
+  echo "$(awk "BEGIN{print $end - $start}") $(grep -v Command cpu.txt | cpu_of /dev/stdin)"
 }
-run_ravelin() {
+run_loop() {  # ravelin or ffmpeg, once per file
   clean
-  local start
-  start=$(now)
-  for f in "${files[@]}"; do "$bin/ravelin" --quiet --rate 16000 "$f" "${f%.opus}.wav"; done
-  elapsed "$start" "$(now)"
-}
-run_ffmpeg() {
-  clean
-  local start
+  rm -f cpu.txt
+  local start end
   start=$(now)
   for f in "${files[@]}"; do
-    ffmpeg -nostdin -loglevel error -y -i "$f" -ar 16000 -sample_fmt s16 "${f%.opus}.wav"
+    if [ "$1" = ravelin ]; then
+      /usr/bin/time -a -f "%U %S" -o cpu.txt "$bin/ravelin" --quiet --rate 16000 "$f" "${f%.opus}.wav"
+    else
+      /usr/bin/time -a -f "%U %S" -o cpu.txt ffmpeg -nostdin -loglevel error -y -i "$f" \
+        -ar 16000 -sample_fmt s16 "${f%.opus}.wav"
+    fi
   done
-  elapsed "$start" "$(now)"
+  end=$(now)
+  echo "$(awk "BEGIN{print $end - $start}") $(cpu_of cpu.txt)"
 }
-best() {  # function: best wall seconds over $runs runs
-  local best="" t
-  for ((i = 0; i < runs; i++)); do
-    t=$("$1")
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
-  echo "$best"
+
+# The contenders take turns, so that a burst of other work on the machine falls on all of them;
+# the best wall time and the least processor time of each are kept.
+declare -A wall cpu
+keep() {  # name, "WALL CPU"
+  local w="${2% *}" c="${2#* }"
+  if [ -z "${wall[$1]:-}" ] || awk "BEGIN{exit !($w < ${wall[$1]})}"; then wall[$1]=$w; fi
+  if [ -z "${cpu[$1]:-}" ] || awk "BEGIN{exit !($c < ${cpu[$1]})}"; then cpu[$1]=$c; fi
 }
+for ((i = 0; i < runs; i++)); do
+  keep window "$(run_window)"
+  wavs=$(find "$folder" -name '*.wav' | wc -l)
+  [ "$wavs" -eq "${#files[@]}" ] || { echo "the window wrote $wavs of ${#files[@]} WAVs" >&2; exit 1; }
+  keep ravelin "$(run_loop ravelin)"
+  keep ffmpeg "$(run_loop ffmpeg)"
+done
+clean
 ratio() { awk "BEGIN{printf \"%.3f\", $1 / $2}"; }
 
-window=$(best run_window)
-wavs=$(find "$folder" -name '*.wav' | wc -l)
-[ "$wavs" -eq "${#files[@]}" ] || { echo "the window wrote $wavs of ${#files[@]} WAVs" >&2; exit 1; }
-ravelin=$(best run_ravelin)
-ffmpeg=$(best run_ffmpeg)
-clean
-
-echo "${#files[@]} voice notes, $seconds s of audio, in nested folders; best of $runs runs"
+echo "${#files[@]} voice notes, $seconds s of audio, in nested folders; best of $runs turns"
 echo
-echo "| contender | wall s | files per second | time / window's |"
-echo "|---|---|---|---|"
-for row in "veltrane FOLDER (start to last word):$window" "shell loop of ravelin:$ravelin" \
-  "shell loop of ffmpeg:$ffmpeg"; do
-  name="${row%:*}" t="${row##*:}"
-  echo "| $name | $t | $(awk "BEGIN{printf \"%.1f\", ${#files[@]} / $t}") | $(ratio "$t" "$window") |"
+echo "| contender | wall s | files per second | wall / window's | CPU s | CPU / window's |"
+echo "|---|---|---|---|---|---|"
+for row in "veltrane FOLDER (start to last word):window" "shell loop of ravelin:ravelin" \
+  "shell loop of ffmpeg:ffmpeg"; do
+  name="${row%:*}" key="${row##*:}"
+  t="${wall[$key]}" c="${cpu[$key]}"
+  echo "| $name | $t | $(awk "BEGIN{printf \"%.1f\", ${#files[@]} / $t}") |" \
+    "$(ratio "$t" "${wall[window]}") | $c | $(ratio "$c" "${cpu[window]}") |"
 done
