@@ -58,7 +58,7 @@ run_window() {
   # time(1) reports once the program has ended; a signal ends it without changing its counts.
   pkill -TERM -P "$pid" || true
   wait "$pid" 2>/dev/null || true
-  echo "$(awk "BEGIN{print $end - $start}") $(grep -v Command cpu.txt | cpu_of /dev/stdin)"
+  echo "$(awk "BEGIN{printf \"%.2f\", $end - $start}") $(grep -v Command cpu.txt | cpu_of /dev/stdin)"
 }
 run_loop() {  # ravelin or ffmpeg, once per file
   clean
@@ -74,7 +74,7 @@ run_loop() {  # ravelin or ffmpeg, once per file
     fi
   done
   end=$(now)
-  echo "$(awk "BEGIN{print $end - $start}") $(cpu_of cpu.txt)"
+  echo "$(awk "BEGIN{printf \"%.2f\", $end - $start}") $(cpu_of cpu.txt)"
 }
 
 # The contenders take turns, so that a burst of other work on the machine falls on all of them;
