@@ -1,7 +1,8 @@
 #!/bin/bash
 # End to end on a real X server: veltrane started with two files and a folder, as a file manager's
 # Open With starts it, converts them all at once; a damaged file is named in the last word and in
-# the details, reached from the keyboard; the WAVs that converted are whole.
+# the details, reached from the keyboard (as are About and Cancel); the WAVs that converted are
+# whole.
 #
 #   command_line_e2e.sh BIN_DIR [SHOT_PREFIX]
 #
@@ -89,6 +90,16 @@ details="$(window_named 'Files Not Converted')"
 [ -n "$shots" ] && { sleep 0.3; shoot "$details" "$shots-details.png"; }
 xdotool key Escape
 wait_for 10 test -z "$(window_named 'Files Not Converted')" || fail "Esc did not close the details"
+
+# The context-menu key opens the window's menu; its About item by its mnemonic.
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+sleep 0.2
+xdotool key Menu
+sleep 0.3
+xdotool key a
+wait_for 10 test -n "$(window_named 'About Veltrane')" || fail "the Menu key did not reach About"
+xdotool key Escape
+wait_for 10 test -z "$(window_named 'About Veltrane')" || fail "Esc did not close About"
 
 # Esc is Cancel: the window ends about half a second later.
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
