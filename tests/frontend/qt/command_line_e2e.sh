@@ -79,31 +79,43 @@ main="$(xdotool search --all --onlyvisible --pid "$veltrane_pid" | head -n 1)"
 [ -n "$main" ] || fail "no window"
 [ -n "$shots" ] && { sleep 0.3; shoot "$main" "$shots-failures.png"; }
 
-# The keyboard reaches the details: Tab from OK to Details, Enter opens them.
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-sleep 0.2
-xdotool key Tab
-sleep 0.1
-xdotool key Return
-wait_for 10 test -n "$(window_named 'Files Not Converted')" || fail "no details dialog"
+# Keys go to the window once it has the focus; without a window manager that can take a moment
+# to arrive, so a key that found no taker is sent again until what it does is seen.
+press_until() {  # key, condition command...
+  local key="$1" tries=0
+  shift
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 5 ] || return 1
+    xdotool windowfocus --sync "$main"
+    xdotool key "$key"
+    wait_for 3 "$@" && return 0
+  done
+}
+has_window() { test -n "$(window_named "$1")"; }
+popups() { xdotool search --all --onlyvisible --pid "$veltrane_pid" 2>/dev/null | wc -l; }
+
+# The keyboard reaches the details (Alt+D, the button's mnemonic; Tab order is checked in the
+# window's own tests), Esc closes them.
+press_until alt+d has_window 'Files Not Converted' || fail "no details dialog"
 details="$(window_named 'Files Not Converted')"
 [ -n "$shots" ] && { sleep 0.3; shoot "$details" "$shots-details.png"; }
+xdotool windowfocus --sync "$details"
 xdotool key Escape
-wait_for 10 test -z "$(window_named 'Files Not Converted')" || fail "Esc did not close the details"
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Files Not Converted\$' | grep -q ." ||
+  fail "Esc did not close the details"
 
-# The context-menu key opens the window's menu; its About item by its mnemonic.
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-sleep 0.2
-xdotool key Menu
-sleep 0.3
+# The context-menu key opens the window's menu (one more window of the program), whose About
+# item answers to its mnemonic.
+menu_open() { [ "$(popups)" -gt 1 ]; }
+press_until Menu menu_open || fail "the Menu key opened no menu"
 xdotool key a
-wait_for 10 test -n "$(window_named 'About Veltrane')" || fail "the Menu key did not reach About"
+wait_for 10 has_window 'About Veltrane' || fail "the menu's mnemonic did not reach About"
+xdotool windowfocus --sync "$(window_named 'About Veltrane')"
 xdotool key Escape
-wait_for 10 test -z "$(window_named 'About Veltrane')" || fail "Esc did not close About"
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^About Veltrane\$' | grep -q ." ||
+  fail "Esc did not close About"
 
 # Esc is Cancel: the window ends about half a second later.
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-sleep 0.2
-xdotool key Escape
-wait_for 10 sh -c "! kill -0 $veltrane_pid" || fail "Esc did not end veltrane"
+press_until Escape sh -c "! kill -0 $veltrane_pid" || fail "Esc did not end veltrane"
 echo "command line, folder and last word checked"
