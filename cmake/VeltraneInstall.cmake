@@ -1,5 +1,5 @@
-# What `cmake --install` puts where: the programs, the desktop entry, the icon in the hicolor
-# theme, the manual page and the licence. Nothing here runs a program of ours.
+# What `cmake --install` puts where: the programs, the desktop entry, the AppStream metainfo,
+# the icon in the hicolor theme, the manual pages and the licence. Nothing here runs a program of ours.
 include(GNUInstallDirs)
 
 # Folders made by the install are world-readable whatever the umask, as a package needs them.
@@ -24,6 +24,9 @@ endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/veltrane.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# What software centres show: the component's id is reverse-DNS, its launchable the entry above.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.veltrane.veltrane.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(VELTRANE_ICON_SIZES 16 24 32 48 64 128 256)
 install(FILES ${PROJECT_SOURCE_DIR}/frontend/qt/resources/veltrane.svg

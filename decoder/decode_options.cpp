@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shared_state.h"
+
 namespace {
 
 enum LongOption {
@@ -49,6 +51,7 @@ OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* fi
   // optind = 0 makes glibc re-initialise completely, including a half-scanned "-hV" cluster.
   optind = 0;
   opterr = 1;
+  if (runs_quiet.load()) settings.quiet = true;
   for (;;) {
     int index = -1;
     const int c = getopt_long(argc, argv, "hV", kLongOptions, &index);

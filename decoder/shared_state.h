@@ -12,3 +12,7 @@ extern std::atomic<bool> conversion_active;
 extern std::atomic<int64_t> progress_total_samples;
 // 48 kHz frames read so far in the current run, all links together. Not cleared at run start.
 extern std::atomic<int64_t> progress_decoded_samples;
+// False at process start. A program that shows progress its own way (the window) sets it: every
+// run then prints as with --quiet (no link report, progress line or completion line), while
+// warnings and errors still go to standard error. The argument vector stays as it is.
+extern std::atomic<bool> runs_quiet;

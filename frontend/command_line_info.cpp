@@ -1,5 +1,9 @@
 #include "command_line_info.h"
 
+#include <array>
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 // ASCII only: the switch names are ASCII, and the locale must not change which bytes match.
@@ -14,31 +18,96 @@ bool same_name(std::string_view given, std::string_view name) {
   return true;
 }
 
+template <size_t N>
+bool one_of(std::string_view given, const std::array<std::string_view, N>& names) {
+  for (std::string_view name : names)
+    if (same_name(given, name)) return true;
+  return false;
+}
+
+constexpr std::array<std::string_view, 2> kRegisterNames = {"Register", "Regserver"};
+constexpr std::array<std::string_view, 2> kRegisterPerUserNames = {"RegisterPerUser",
+                                                                   "RegserverPerUser"};
+constexpr std::array<std::string_view, 2> kUnregisterNames = {"Unregister", "Unregserver"};
+constexpr std::array<std::string_view, 2> kUnregisterPerUserNames = {"UnregisterPerUser",
+                                                                     "UnregserverPerUser"};
+
+bool names_existing_path(std::string_view argument) {
+  std::error_code error;
+  // A dangling symbolic link still names something the user pointed at.
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(std::filesystem::path(argument), error));
+}
+
+std::string absolute_path(std::string_view argument) {
+  const std::filesystem::path path(argument);
+  if (path.is_absolute()) return std::string(argument);
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return std::string(argument);
+  // "./name" reads as "name": the status line and the summary show the folder once.
+  std::filesystem::path rest;
+  bool leading = true;
+  for (const std::filesystem::path& part : path) {
+    if (leading && part == ".") continue;
+    leading = false;
+    rest /= part;
+  }
+  return (folder / rest).string();
+}
+
 }  // namespace
 
+bool is_known_switch(std::string_view name) {
+  return same_name(name, "Embedding") || same_name(name, "Automation") ||
+         one_of(name, kRegisterNames) || one_of(name, kRegisterPerUserNames) ||
+         one_of(name, kUnregisterNames) || one_of(name, kUnregisterPerUserNames);
+}
+
 void CCommandLineInfo::ParseParam(std::string_view parameter, bool is_switch) {
-  if (!is_switch) return;
+  if (!is_switch) {
+    if (!parameter.empty()) m_files.push_back(absolute_path(parameter));
+    return;
+  }
   if (same_name(parameter, "Embedding")) {
     m_bRunEmbedded = true;
   } else if (same_name(parameter, "Automation")) {
     m_bRunAutomated = true;
-  } else if (same_name(parameter, "Register") || same_name(parameter, "Regserver")) {
+  } else if (one_of(parameter, kRegisterNames)) {
     m_nShellCommand = AppRegister;
-  } else if (same_name(parameter, "RegisterPerUser") || same_name(parameter, "RegserverPerUser")) {
+  } else if (one_of(parameter, kRegisterPerUserNames)) {
     m_nShellCommand = AppRegister;
     m_bRegisterPerUser = true;
-  } else if (same_name(parameter, "Unregister") || same_name(parameter, "Unregserver")) {
+  } else if (one_of(parameter, kUnregisterNames)) {
     m_nShellCommand = AppUnregister;
-  } else if (same_name(parameter, "UnregisterPerUser") ||
-             same_name(parameter, "UnregserverPerUser")) {
+  } else if (one_of(parameter, kUnregisterPerUserNames)) {
     m_nShellCommand = AppUnregister;
     m_bRegisterPerUser = true;
   }
 }
 
 void ParseCommandLine(const std::vector<std::string_view>& arguments, CCommandLineInfo& info) {
+  bool switches_ended = false;
   for (std::string_view argument : arguments) {
-    const bool is_switch = !argument.empty() && (argument[0] == '/' || argument[0] == '-');
-    info.ParseParam(is_switch ? argument.substr(1) : argument, is_switch);
+    if (switches_ended) {
+      info.ParseParam(argument, false);
+      continue;
+    }
+    if (argument == "--") {
+      switches_ended = true;
+      continue;
+    }
+    const bool looks_like_switch = !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+    if (!looks_like_switch) {
+      info.ParseParam(argument, false);
+    } else if (is_known_switch(argument.substr(1))) {
+      info.ParseParam(argument.substr(1), true);
+    } else if (names_existing_path(argument)) {
+      // A desktop passes absolute paths, and a file may be called "-take1.opus".
+      info.ParseParam(argument, false);
+    } else {
+      // An unknown switch changes nothing.
+      info.ParseParam(argument.substr(1), true);
+    }
   }
 }

@@ -1,8 +1,11 @@
-// The program's command line, read the way the platform's parser reads it: every argument that
-// begins with "/" or "-" is a switch, its name compared without regard to letter case. Other
-// arguments are not used.
+// The program's command line. The switches are read the way the platform's parser reads them:
+// an argument that begins with "/" or "-" and names a known switch (compared without regard to
+// letter case) is that switch. Every other argument is a file or folder to convert, also one that
+// begins with "/" (every absolute path) or "-" when it names something that exists; "--" ends the
+// switches, so that every argument after it is taken as a file.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +19,8 @@ class CCommandLineInfo {
   };
 
   // Reads one argument; `is_switch` tells that `parameter` is the name after its "/" or "-".
+  // A parameter that is not a switch is a file or folder, made absolute against the current
+  // folder.
   void ParseParam(std::string_view parameter, bool is_switch);
 
   ShellCommand m_nShellCommand = FileNew;
@@ -23,7 +28,12 @@ class CCommandLineInfo {
   bool m_bRunAutomated = false;  // "Automation"
   // One of the "...PerUser" forms: on Windows the registration goes to the user's own classes.
   bool m_bRegisterPerUser = false;
+  // Files and folders to convert, in command-line order, as absolute UTF-8 paths.
+  std::vector<std::string> m_files;
 };
+
+// True when `name` (without its "/" or "-") is one of the switches above.
+bool is_known_switch(std::string_view name);
 
 // Feeds every argument after the program name to `info`, in order. Arguments are UTF-8.
 void ParseCommandLine(const std::vector<std::string_view>& arguments, CCommandLineInfo& info);

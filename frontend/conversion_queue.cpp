@@ -12,7 +12,7 @@ std::mutex& queue_mutex() {
 }
 
 bool append_to_queue(std::string_view path) {
-  if (path.size() >= kPathBufferBytes || path.find('\0') != std::string_view::npos) return false;
+  if (!fits_queue(path)) return false;
   std::string entry(path);
   std::lock_guard lock(queue_mutex());
   conversion_queue().push_back(std::move(entry));
@@ -22,4 +22,8 @@ bool append_to_queue(std::string_view path) {
 size_t queued_count() {
   std::lock_guard lock(queue_mutex());
   return conversion_queue().size();
+}
+
+bool fits_queue(std::string_view path) {
+  return path.size() < kPathBufferBytes && path.find('\0') == std::string_view::npos;
 }

@@ -27,6 +27,8 @@ std::mutex& queue_mutex();
 // Appends one path at the back, under the lock. A path that would not fit kPathBufferBytes with
 // its terminator, or that holds a zero byte, is refused (false): it is never cut into another path.
 bool append_to_queue(std::string_view path);
+// True when append_to_queue() takes `path`.
+bool fits_queue(std::string_view path);
 
 // The number of entries, read under the lock.
 size_t queued_count();

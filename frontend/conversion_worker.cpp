@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "checked_routines.h"
+#include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "decoder_main.h"
 #include "path_rules.h"
 #include "shared_state.h"
+#include "stderr_capture.h"
 #include "thread_crash_stack.h"
 
 namespace {
@@ -23,7 +25,8 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
   const std::optional<size_t> dot = extension_dot(path);
   if (!dot || !is_opus_extension(path, *dot)) return;
 
-  window.set_status_text(std::string(display_name(path, *dot)));
+  const BatchPosition position = conversion_batch().file_started();
+  window.set_status_text(batch_status_text(display_name(path, *dot), position));
   make_output_name(output_path, *dot);
 
   char program_name[] = "Veltrane";
@@ -33,8 +36,12 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
   char* arguments[] = {program_name, rate_option, rate, input_path, output_path, nullptr};
   if (conversion_active.load()) {
     window.show_cancel_button();
-    // A failed run is passed over like a finished one; the decoder has said why on stderr.
-    decoder_main(5, arguments);
+    // A failed run is passed over like a finished one, but no longer in silence: the window's
+    // last word names it, with what the decoder said about it (which also reaches stderr).
+    StderrCapture messages;
+    const int status = decoder_main(5, arguments);
+    std::string said = messages.finish();
+    if (status != 0) conversion_batch().file_failed(input_path, std::move(said));
   }
 }
 
@@ -46,6 +53,8 @@ int conversion_worker(std::shared_ptr<WindowRequests> window) {
   char input_path[kPathBufferBytes];
   char output_path[kPathBufferBytes];
 
+  // The window shows the progress: the session log gets warnings and errors only.
+  runs_quiet.store(true);
   window->show_cancel_button();
   if (!conversion_active.load()) return 0;
 

@@ -31,3 +31,8 @@ std::string_view display_name(std::string_view path, size_t dot) {
 void make_output_name(char* path, size_t dot) {
   std::memcpy(path + dot + 1, "wav", 4);
 }
+
+bool is_opus_path(std::string_view path) {
+  const std::optional<size_t> dot = extension_dot(path);
+  return dot && is_opus_extension(path, *dot);
+}

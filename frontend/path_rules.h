@@ -27,3 +27,6 @@ std::string_view display_name(std::string_view path, size_t dot);
 // and a terminator follows them. `path` must hold an extension of at least three bytes after
 // `dot` (every Opus path does), so the result is one byte shorter and always fits.
 void make_output_name(char* path, size_t dot);
+
+// True when the worker converts `path`: it has an extension and that extension is "opus".
+bool is_opus_path(std::string_view path);

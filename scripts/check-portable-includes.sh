@@ -18,7 +18,7 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
 portable_folders="decoder decoder/internal frontend exceptionhandler exceptionhandler/internal"
-platform_folders="decoder/posix decoder/win32 frontend/qt frontend/dbus
+platform_folders="decoder/posix decoder/win32 frontend/posix frontend/qt frontend/dbus
   exceptionhandler/linux exceptionhandler/linux/internal exceptionhandler/win32"
 
 # Our headers that exist only in a platform folder, one name a line.

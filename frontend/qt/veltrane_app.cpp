@@ -64,6 +64,9 @@ int CVeltraneApp::Run(int argc, char** argv) {
     // A display that is named but cannot be opened ends the program with a message, not a dump.
     DisplayFailureGuard guard(m_appName.toStdString(), environment);
     m_application = std::make_unique<QApplication>(m_argc, argv);
+    // The toolkit has taken its own options (-display, -platform, ...) out of argv: the rest
+    // are switches, files and folders.
+    m_arguments.assign(argv + 1, argv + m_argc);
     // The modal run decides when the program ends, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
   } else {
@@ -132,6 +135,7 @@ bool CVeltraneApp::InitInstance() {
 
   auto dialog = std::make_unique<CVeltraneDlg>();
   m_pMainWnd = dialog.get();
+  dialog->QueueCommandLineFiles(std::move(cmdInfo.m_files));
   dialog->DoModal();
   dialog.reset();
   m_pMainWnd = nullptr;

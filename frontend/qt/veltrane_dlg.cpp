@@ -1,5 +1,6 @@
 #include "veltrane_dlg.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -12,15 +13,16 @@
 #include <QPushButton>
 #include <QThread>
 #include <cstdint>
-#include <string_view>
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "conversion_worker.h"
 #include "dialog_units.h"
 #include "dropped_paths.h"
+#include "failure_details_dlg.h"
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
 #include "veltrane_dlg_auto_proxy.h"
@@ -48,6 +50,7 @@ CVeltraneDlg::CVeltraneDlg(QWidget* parent)
       m_appIcon(veltrane_icon()),
       m_okButton(new QPushButton(QStringLiteral("OK"), this)),
       m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
+      m_detailsButton(new QPushButton(QStringLiteral("&Details..."), this)),
       m_dropHint(new QLabel(QStringLiteral("Drag and Drop Opus files here."), this)),
       m_progress(new SmoothProgressBar(this)),
       m_status(new QLabel(this)),
@@ -66,6 +69,10 @@ CVeltraneDlg::CVeltraneDlg(QWidget* parent)
   connect(m_okButton, &QPushButton::clicked, this, &CVeltraneDlg::accept);
   connect(m_cancelButton, &QPushButton::clicked, this, &CVeltraneDlg::reject);
   setTabOrder(m_okButton, m_cancelButton);
+  m_detailsButton->setObjectName(QStringLiteral("detailsButton"));
+  m_detailsButton->hide();
+  connect(m_detailsButton, &QPushButton::clicked, this, &CVeltraneDlg::show_failure_details);
+  setTabOrder(m_cancelButton, m_detailsButton);
 
   m_dropHint->setObjectName(QStringLiteral("dropHint"));
   m_dropHint->setAlignment(Qt::AlignCenter);
@@ -84,6 +91,7 @@ CVeltraneDlg::CVeltraneDlg(QWidget* parent)
   m_timer.setInterval(kTickMilliseconds);
   connect(&m_timer, &QTimer::timeout, this, &CVeltraneDlg::OnTimer);
 
+  describe_controls();
   place_controls();
   const DialogUnits units(font());
   resize(units.to_pixels_x(431), units.to_pixels_y(135));
@@ -203,14 +211,10 @@ void CVeltraneDlg::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  for (const QByteArray& path : local_file_paths(*event->mimeData())) {
-    // A path the queue refuses (too long for the worker) is passed over: cutting it would name
-    // another file.
-    append_to_queue(std::string_view(path.constData(), static_cast<size_t>(path.size())));
-  }
-  if (ConversionEvent* wake = conversion_event()) wake->set();
-  // Restarting a running timer puts the next tick a full period after this drop.
-  m_timer.start();
+  std::vector<std::string> paths;
+  for (const QByteArray& path : local_file_paths(*event->mimeData()))
+    paths.emplace_back(path.constData(), static_cast<size_t>(path.size()));
+  queue_paths(paths);
   event->setDropAction(Qt::CopyAction);
   event->accept();
   dump_state();
@@ -226,9 +230,80 @@ void CVeltraneDlg::OnTimer() {
     m_timer.stop();
     show();
     m_cancelButton->hide();
-    m_status->setText(QStringLiteral("Conversion Complete."));
+    finish_batch();
   }
   dump_state();
+}
+
+void CVeltraneDlg::QueueCommandLineFiles(std::vector<std::string> paths) {
+  if (paths.empty()) return;
+  // Queued from the window's own event loop, so the worker and its event exist by then.
+  QMetaObject::invokeMethod(
+      this, [this, paths = std::move(paths)] { queue_paths(paths); }, Qt::QueuedConnection);
+}
+
+void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
+  // A new batch shows its files, not the last one's failures.
+  if (!paths.empty()) m_detailsButton->hide();
+  for (const std::string& path : paths) {
+    // Folders become the Opus files beneath them. A path the queue refuses (too long for the
+    // worker) is passed over: cutting it would name another file.
+    queue_input_path(path);
+  }
+  if (ConversionEvent* wake = conversion_event()) wake->set();
+  // Restarting a running timer puts the next tick a full period after this drop.
+  m_timer.start();
+}
+
+void CVeltraneDlg::finish_batch() {
+  const BatchResult result = conversion_batch().finish();
+  if (result.started > 0) {
+    // Done shows as a full bar, also when the last file's length was unknown (range 0..0).
+    if (m_progress->maximum() <= 0) m_progress->setRange(0, 1);
+    m_progress->setValue(m_progress->maximum());
+  }
+  const QString text = QString::fromStdString(completion_text(result));
+  if (result.failures.empty()) {
+    m_failureSummary.clear();
+    m_failureDetails.clear();
+    m_detailsButton->hide();
+  } else {
+    m_failureSummary = text;
+    m_failureDetails = QString::fromUtf8(failure_details(result));
+    m_detailsButton->show();
+  }
+  set_status_line(text, true);
+}
+
+void CVeltraneDlg::show_failure_details() {
+  CFailureDetailsDlg details(m_failureSummary, m_failureDetails, this);
+  details.exec();
+}
+
+void CVeltraneDlg::set_status_line(const QString& text, bool alert) {
+  // The label's text is its accessible name, and the label tells of its change itself: a screen
+  // reader speaks each file's name as it begins.
+  m_status->setText(text);
+  if (alert && QAccessible::isActive()) {
+    // The last word is worth interrupting for.
+    QAccessibleEvent announce(m_status, QAccessible::Alert);
+    QAccessible::updateAccessibility(&announce);
+  }
+}
+
+void CVeltraneDlg::describe_controls() {
+  setAccessibleName(QStringLiteral("Veltrane"));
+  setAccessibleDescription(QStringLiteral("Converts Ogg Opus files to WAV files"));
+  m_dropHint->setAccessibleName(QStringLiteral("Drop area"));
+  m_dropHint->setAccessibleDescription(QStringLiteral("Drag and Drop Opus files here."));
+  m_progress->setAccessibleName(QStringLiteral("Conversion progress"));
+  m_progress->setAccessibleDescription(QStringLiteral("Seconds of the current file converted"));
+  // The status line keeps its text as its accessible name, so that it is read as it changes.
+  m_status->setAccessibleDescription(QStringLiteral("Status"));
+  m_okButton->setAccessibleDescription(QStringLiteral("Close the window"));
+  m_cancelButton->setAccessibleDescription(QStringLiteral("Stop converting and close the window"));
+  m_detailsButton->setAccessibleDescription(
+      QStringLiteral("Show which files could not be converted, and why"));
 }
 
 void CVeltraneDlg::show_progress() {
@@ -242,7 +317,7 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
-  m_status->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  set_status_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), false);
   dump_state();
 }
 
@@ -260,6 +335,7 @@ void CVeltraneDlg::place_controls() {
   const DialogUnits units(font());
   m_okButton->setGeometry(units.to_pixels(195, 114, 50, 14));
   m_cancelButton->setGeometry(units.to_pixels(374, 114, 50, 14));
+  m_detailsButton->setGeometry(units.to_pixels(374, 114, 50, 14));
   m_dropHint->setGeometry(units.to_pixels(67, 20, 300, 38));
   m_progress->setGeometry(units.to_pixels(67, 68, 299, 14));
   m_status->setGeometry(units.to_pixels(70, 93, 297, 8));

@@ -3,9 +3,11 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QString>
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "window_requests.h"
 #include "window_state_dump.h"
@@ -35,6 +37,9 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   void show_cancel_button() override;
   void set_status_text(const std::string& text) override;
 
+  // Files and folders named on the command line: queued as if dropped, once the window runs.
+  void QueueCommandLineFiles(std::vector<std::string> paths);
+
   // OK and Enter.
   void accept() override;
   // Cancel and Esc.
@@ -62,15 +67,28 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   // Carries out the worker's waiting requests (queued here from the worker's thread).
   void run_pending_requests();
   void dump_state();
+  // Queues dropped or named files and folders, wakes the worker and restarts the tick.
+  void queue_paths(const std::vector<std::string>& paths);
+  // The queue has run empty: the batch's last word, the finished bar, the details.
+  void finish_batch();
+  void show_failure_details();
+  // Sets the status line (which tells assistive technology of the change); `alert` marks the
+  // last word as worth interrupting for.
+  void set_status_line(const QString& text, bool alert);
+  // Names and descriptions for assistive technology.
+  void describe_controls();
 
   QIcon m_appIcon;
   QPushButton* m_okButton;
   QPushButton* m_cancelButton;
+  QPushButton* m_detailsButton;  // in Cancel's place after a batch with failures
   QLabel* m_dropHint;
   SmoothProgressBar* m_progress;
   QLabel* m_status;
   QTimer m_timer;  // the progress and completion tick
   std::shared_ptr<WindowRequests> m_requests;
+  QString m_failureSummary;
+  QString m_failureDetails;
   bool m_initialised = false;
   bool m_ended = false;  // done() has been called since the modal run began
   WindowStateDump m_stateDump;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,92 @@ TEST_F(WorkerProcessTest, TheProgramEndsCleanlyWhileTheWorkerIsMidFile) {
     const test_support::RunResult result = run("exit-mid-file", {"long.opus"});
     EXPECT_EQ(result.out, "mid-file\n");
   }
+}
+
+// A folder of voice notes as a user has them: nested folders, one damaged note, a text file and
+// a symbolic link that leads back up the tree.
+TEST_F(WorkerProcessTest, AFolderOfNotesIsOneBatchWhoseLastWordNamesTheFileThatFailed) {
+  std::vector<std::string> expected_order;  // the walk's order: names, depth first
+  const std::string damaged = "notes/2026-07/3/c.opus";
+  for (int month = 1; month <= 12; ++month) {
+    const std::string folder =
+        "notes/2026-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "/";
+    // "3" sorts between "2.opus" and "4.opus": its files come there.
+    std::vector<std::string> names = {"1.opus", "2.opus"};
+    for (const char* inner : {"a", "b", "c", "d", "e", "f"})
+      names.push_back(std::string("3/") + inner + ".opus");
+    names.insert(names.end(), {"4.opus", "5.opus"});
+    std::filesystem::create_directories(path(folder + "3"));
+    for (const std::string& name : names) {
+      const std::string relative = folder + name;
+      if (relative == damaged) {
+        fixtures::write_bytes(path(relative), std::vector<unsigned char>(2000, 'x'));
+      } else {
+        write_opus(path(relative), 1, kSecond / 4);
+      }
+      expected_order.push_back(relative);
+    }
+  }
+  fixtures::write_bytes(path("notes/2026-02/readme.txt"), std::vector<unsigned char>(10, 'x'));
+  std::filesystem::create_directory_symlink("../..", path("notes/2026-04/3/loop"));
+  ASSERT_EQ(expected_order.size(), 120u);
+
+  const test_support::RunResult result = run("batch", {"notes"});
+
+  std::string expected_out;
+  for (size_t i = 0; i < expected_order.size(); ++i) {
+    const std::string& relative = expected_order[i];
+    expected_out += "status " + relative.substr(relative.rfind('/') + 1) + " (" +
+                    std::to_string(i + 1) + " of 120)\ncancel\n";
+  }
+  const std::string last = "last 1 of 120 files could not be converted.\n";
+  const std::string first_details = "details " + path(damaged) + "\n";
+  // The worker's first request (Cancel) comes before the batch's; the batch report before both.
+  EXPECT_EQ(result.out.find(last), 0u) << result.out;
+  EXPECT_NE(result.out.find(first_details), std::string::npos) << result.out;
+  // The engine's own words for it, indented under its name.
+  EXPECT_NE(result.out.find("details     Failed to open '" + path(damaged) + "'."),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("cancel\n" + expected_out + "returned -1\n"), std::string::npos)
+      << result.out;
+
+  std::set<std::string> expected_files;
+  for (const std::string& relative : expected_order) {
+    expected_files.insert(relative);
+    if (relative == damaged) continue;
+    const std::string wav = relative.substr(0, relative.size() - 4) + "wav";
+    expected_files.insert(wav);
+    EXPECT_TRUE(is_full_wav(path(wav), 1, kSecond / 4)) << wav;
+  }
+  expected_files.insert("notes/2026-02/readme.txt");
+  std::set<std::string> found;
+  for (auto it = std::filesystem::recursive_directory_iterator(path("notes"));
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    if (it->is_symlink()) continue;
+    if (it->is_regular_file())
+      found.insert("notes/" + it->path().lexically_relative(path("notes")).string());
+  }
+  EXPECT_EQ(found, expected_files);
+
+  // Quiet in the log: the failure is there, a progress or completion line is not.
+  EXPECT_NE(result.err.find("Failed to open '" + path(damaged) + "'."), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Decoding complete"), std::string::npos) << result.err;
+}
+
+// Every file converted: the last word is the familiar one and there are no details.
+TEST_F(WorkerProcessTest, ABatchWithoutFailuresEndsInConversionComplete) {
+  write_opus(path("a.opus"), 1, kSecond / 4);
+  write_opus(path("b.opus"), 2, kSecond / 4);
+  const test_support::RunResult result = run("batch", {"a.opus", "b.opus", "a.opus"});
+  EXPECT_EQ(result.out,
+            "last Conversion Complete.\ncancel\nstatus a.opus (1 of 3)\ncancel\n"
+            "status b.opus (2 of 3)\ncancel\nstatus a.opus (3 of 3)\ncancel\nreturned -1\n");
+  EXPECT_TRUE(is_full_wav(path("a.wav"), 1, kSecond / 4));
+  EXPECT_TRUE(is_full_wav(path("b.wav"), 2, kSecond / 4));
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

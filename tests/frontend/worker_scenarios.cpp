@@ -8,6 +8,11 @@
 //   worker_scenarios exit-mid-file F1                     main returns while F1 converts
 //   worker_scenarios path-too-long F1                     a queued path one byte too long, which
 //                                                         cut to fit would name F1
+//   worker_scenarios batch P...                           files and folders queued as the window
+//                                                         queues them, converted as one batch;
+//                                                         also prints the batch's last word
+//                                                         ("last TEXT") and its details
+//                                                         ("details LINE" each)
 //
 // Prints, on stdout, each window request ("status TEXT", "cancel"), then what is left in the
 // queue ("queued PATH") and the worker's result ("returned N"), and exits 0.
@@ -21,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "conversion_worker.h"
@@ -145,6 +151,19 @@ int main(int argc, char** argv) {
     wait_until_mid_file(third_announced);
     conversion_active.store(false);
     worker.join();
+  } else if (scenario == "batch") {
+    if (!start_conversion_worker(window.requests())) return 4;
+    for (const std::string& path : files) queue_input_path(path);
+    conversion_event()->set();
+    wait_until_queue_empty();
+    const BatchResult result = conversion_batch().finish();
+    std::printf("last %s\n", completion_text(result).c_str());
+    const std::string details = failure_details(result);
+    for (size_t start = 0; start < details.size();) {
+      const size_t end = details.find('\n', start);
+      std::printf("details %s\n", details.substr(start, end - start).c_str());
+      start = end + 1;
+    }
   } else {
     return 2;
   }

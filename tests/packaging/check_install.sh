@@ -23,6 +23,7 @@ sizes="16 24 32 48 64 128 256"
   echo share/doc/veltrane/copyright
   echo share/icons/hicolor/scalable/apps/veltrane.svg
   for size in $sizes; do echo "share/icons/hicolor/${size}x$size/apps/veltrane.png"; done
+  echo share/metainfo/org.veltrane.veltrane.metainfo.xml
   echo share/man/man1/ravelin.1.gz
   [ "$with_window" = 1 ] && echo share/man/man1/veltrane.1.gz
 } | sort >"$work/expected"
@@ -37,6 +38,17 @@ done
 
 desktop-file-validate "$prefix/share/applications/veltrane.desktop" ||
   fail "the desktop entry does not validate"
+
+# Software centres read the metainfo; it names the installed entry as what it launches.
+metainfo="$prefix/share/metainfo/org.veltrane.veltrane.metainfo.xml"
+report="$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)" ||
+  fail "the metainfo does not validate: $report"
+printf '%s\n' "$report" | grep -q '^[EWIP]:' && fail "the metainfo is not clean: $report"
+launchable="$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
+[ -f "$prefix/share/applications/$launchable" ] ||
+  fail "the metainfo launches $launchable, which is not installed"
+grep -q '^Exec=veltrane %F$' "$prefix/share/applications/veltrane.desktop" ||
+  fail "the desktop entry does not pass the files it opens"
 
 file -b "$prefix/share/icons/hicolor/scalable/apps/veltrane.svg" | grep -q SVG ||
   fail "the scalable icon is no SVG"

@@ -28,7 +28,8 @@ done
 dpkg-deb -c "$deb" >"$work/contents"
 for path in ./usr/bin/ravelin ./usr/share/man/man1/ravelin.1.gz \
   ./usr/share/applications/veltrane.desktop ./usr/share/doc/veltrane/copyright \
-  ./usr/share/icons/hicolor/scalable/apps/veltrane.svg; do
+  ./usr/share/icons/hicolor/scalable/apps/veltrane.svg \
+  ./usr/share/metainfo/org.veltrane.veltrane.metainfo.xml; do
   grep -q " $path\$" "$work/contents" || fail "$path missing from the package"
 done
 if [ "$with_window" = 1 ]; then

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <climits>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "about_dlg.h"
+#include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_files.h"
 #include "conversion_queue.h"
@@ -51,6 +53,7 @@ class WindowTest : public ::testing::Test {
     create_conversion_event().reset();
     progress_total_samples.store(0);
     progress_decoded_samples.store(0);
+    conversion_batch().finish();
     window_.show();
   }
   void TearDown() override { empty_queue(); }
@@ -242,6 +245,92 @@ TEST_F(WindowTest, ATextFileAloneCompletesWithAnEmptyBar) {
   EXPECT_FALSE(cancel()->isVisible());
   EXPECT_EQ(bar()->maximum(), 0);
   EXPECT_EQ(bar()->value(), 0);
+}
+
+// The worker's part in a batch, played here: each file begins, some fail; then the queue runs
+// empty and the window has its last word.
+struct LastWordCase {
+  const char* name;
+  std::int64_t total;  // the last file's length as the decoder published it
+  std::int64_t decoded;
+  int files;
+  int failed;  // the first `failed` files
+  const char* status;
+  int high;  // the bar's range afterwards is 0..high, and it is full
+};
+
+class WindowLastWordTest : public WindowTest, public ::testing::WithParamInterface<LastWordCase> {
+ protected:
+  static std::string note(int i) {
+    std::string name = "f";
+    name += std::to_string(i);
+    name += ".opus";
+    return name;
+  }
+};
+
+TEST_P(WindowLastWordTest, SaysWhetherEveryFileConvertedAndShowsTheBarFinished) {
+  const LastWordCase& row = GetParam();
+  QList<QUrl> urls;
+  for (int i = 0; i < row.files; ++i) urls.push_back(file_url(folder_.file(note(i)).c_str()));
+  drop_urls(window_, urls);
+  for (int i = 0; i < row.files; ++i) {
+    conversion_batch().file_started();
+    if (i < row.failed)
+      conversion_batch().file_failed(folder_.file(note(i)), "Failed to open '" + note(i) + "'.\n");
+  }
+  progress_total_samples.store(row.total);
+  progress_decoded_samples.store(row.decoded);
+  empty_queue();
+  ASSERT_TRUE(wait_until([&] { return status()->text() == row.status; }))
+      << status()->text().toStdString();
+  EXPECT_EQ(bar()->maximum(), row.high);
+  EXPECT_EQ(bar()->value(), row.high);
+  QPushButton* details = child<QPushButton>("detailsButton");
+  EXPECT_EQ(details->isVisible(), row.failed > 0);
+  EXPECT_FALSE(cancel()->isVisible());
+  if (row.failed == 0) return;
+
+  // The details name each file with the engine's words; then a new drop puts them away.
+  QString listed;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    listed = dialog->findChild<QPlainTextEdit*>("failureList")->toPlainText();
+    dialog->close();
+  });
+  details->click();
+  EXPECT_TRUE(listed.contains(QString::fromStdString(folder_.file("f0.opus")) +
+                              "\n    Failed to open 'f0.opus'."))
+      << listed.toStdString();
+  EXPECT_EQ(listed.count("Failed to open"), row.failed);
+  drop_urls(window_, {file_url(folder_.file("next.opus").c_str())});
+  EXPECT_FALSE(details->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, WindowLastWordTest,
+    ::testing::Values(
+        LastWordCase{"AllConverted", 3 * kSecond, 3 * kSecond, 2, 0, "Conversion Complete.", 3},
+        // A truncated file: its length was never known. Done still shows as a full bar.
+        LastWordCase{"LengthUnknown", -1, 5 * kSecond, 1, 0, "Conversion Complete.", 1},
+        LastWordCase{"ShorterThanASecond", kSecond - 1, kSecond - 1, 1, 0, "Conversion Complete.",
+                     1},
+        LastWordCase{"OneOfThreeFailed", 2 * kSecond, 2 * kSecond, 3, 1,
+                     "1 of 3 files could not be converted.", 2},
+        LastWordCase{"TheOnlyFileFailed", 0, 0, 1, 1, "The file could not be converted.", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ScreenReadersFindEveryControlByName) {
+  EXPECT_EQ(window_.accessibleName(), "Veltrane");
+  EXPECT_EQ(child<QLabel>("dropHint")->accessibleName(), "Drop area");
+  EXPECT_EQ(bar()->accessibleName(), "Conversion progress");
+  // The status line's name is its text, so that its changes are read out.
+  EXPECT_TRUE(status()->accessibleName().isEmpty());
+  EXPECT_EQ(status()->accessibleDescription(), "Status");
+  for (QPushButton* button : {ok(), cancel(), child<QPushButton>("detailsButton")})
+    EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
+  EXPECT_EQ(cancel()->nextInFocusChain(), child<QPushButton>("detailsButton"));
 }
 
 TEST_F(WindowTest, TheContextMenuOpensTheAboutBoxWhileTheTickGoesOn) {

@@ -70,7 +70,10 @@ class Scenario {
   // Until the decoder is inside `path`'s decode loop.
   void wait_mid_file(const std::string& path) {
     require(wait_until([&] {
-              return status()->text().toStdString() == name_of(path) &&
+              // The name, with its place when the batch has more than one file.
+              const std::string text = status()->text().toStdString();
+              const std::string name = name_of(path);
+              return (text == name || text.rfind(name + " (", 0) == 0) &&
                      progress_decoded_samples.load() > 0;
             }),
             "never mid-file");

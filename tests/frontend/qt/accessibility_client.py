@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""A real assistive-technology client on AT-SPI: finds the veltrane window, reads its controls'
+roles, names and the progress bar's value while a file converts, hears the status line's
+changes, waits for the last word and presses OK through its action. Prints a transcript; exits
+non-zero on the first thing that is not as a screen reader needs it.
+
+    accessibility_client.py PID FIRST_STATUS NEXT_STATUS
+
+FIRST_STATUS is the status line while the first file converts, NEXT_STATUS while the next one
+does, which begins while the client listens.
+"""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+pid = int(sys.argv[1])
+file_name = sys.argv[2]
+next_name = sys.argv[3]
+names_heard = []
+deadline = time.monotonic() + 280
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def fail(text):
+    say("FAIL: " + text)
+    pyatspi.Registry.stop()
+    sys.exit(1)
+
+
+def walk(accessible):
+    yield accessible
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find_application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except GLib.GError:
+            continue
+    return None
+
+
+def on_name_change(event):
+    try:
+        if event.source.get_process_id() == pid:
+            names_heard.append((event.source.getRoleName(), event.source.name))
+    except GLib.GError:
+        pass
+
+
+class Steps:
+    def __init__(self):
+        self.state = "find"
+        self.controls = {}
+        self.seen_mid_file = False
+
+    def control(self, role, name=None):
+        for accessible in walk(self.window):
+            if accessible.getRoleName() == role and (name is None or accessible.name == name):
+                return accessible
+        return None
+
+    def status_line(self):
+        # The label that is neither the drop area nor a button: its name is its text.
+        for accessible in walk(self.window):
+            if accessible.getRoleName() == "label" and accessible.description == "Status":
+                return accessible
+        return None
+
+    def tick(self):
+        if time.monotonic() > deadline:
+            fail("gave up in state " + self.state)
+        try:
+            getattr(self, "step_" + self.state)()
+        except GLib.GError as error:
+            say("(retrying after " + str(error) + ")")
+        return self.state != "done"
+
+    def step_find(self):
+        app = find_application()
+        if app is None:
+            return
+        windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        windows = [w for w in windows if w is not None and w.getRoleName() in ("dialog", "frame")]
+        if not windows:
+            return
+        self.window = windows[0]
+        say("application %r, window role %r name %r" % (app.name, self.window.getRoleName(),
+                                                         self.window.name))
+        expected = [("label", "Drop area"), ("progress bar", "Conversion progress"),
+                    ("push button", "OK"), ("push button", "Cancel")]
+        for role, name in expected:
+            found = self.control(role, name)
+            if found is None:
+                fail("no %s named %r" % (role, name))
+            say("found %s %r: %s" % (role, name, found.description))
+        self.state = "converting"
+
+    def step_converting(self):
+        bar = self.control("progress bar", "Conversion progress")
+        value = bar.queryValue()
+        status = self.status_line()
+        if status is None:
+            fail("no status line")
+        if value.currentValue > 0 and status.name == file_name:
+            say("while converting: status %r, progress %d of %d" %
+                (status.name, value.currentValue, value.maximumValue))
+            self.seen_mid_file = True
+            self.state = "complete"
+        elif status.name == "Conversion Complete.":
+            fail("the file converted before it could be watched")
+
+    def step_complete(self):
+        status = self.status_line()
+        if status.name != "Conversion Complete.":
+            return
+        value = self.control("progress bar", "Conversion progress").queryValue()
+        say("after the batch: status %r, progress %d of %d" %
+            (status.name, value.currentValue, value.maximumValue))
+        if value.currentValue != value.maximumValue or value.maximumValue <= 0:
+            fail("the bar does not show the batch finished")
+        heard = [name for role, name in names_heard if role == "label"]
+        say("status changes heard: %r" % heard)
+        if heard.count(next_name) != 1 or heard.count("Conversion Complete.") != 1:
+            fail("each change of the status line is to be announced once")
+        ok = self.control("push button", "OK")
+        action = ok.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        say("OK button actions: %r" % names)
+        lower = [name.lower() for name in names]
+        if "press" not in lower:
+            fail("OK cannot be pressed through its action")
+        action.doAction(lower.index("press"))
+        say("pressed OK")
+        self.state = "done"
+        pyatspi.Registry.stop()
+
+
+steps = Steps()
+pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
+GLib.timeout_add(50, steps.tick)
+pyatspi.Registry.start()
+sys.exit(0 if steps.state == "done" else 1)

@@ -1,0 +1,54 @@
+#!/bin/bash
+# A screen reader's view of the window, on a real X server with the real accessibility bus: an
+# AT-SPI client (accessibility_client.py) finds the window, reads the progress bar and the status
+# line while a file named on the command line converts, hears the status line change, and
+# presses OK through its action, which must end the program.
+#
+#   accessibility_e2e.sh BIN_DIR
+#
+# Run it inside a private session bus under Xvfb (dbus-run-session -- xvfb-run -a ...).
+set -euo pipefail
+bin="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The accessibility bus of this private session; the toolkit finds it through the session bus.
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+pids+=($!)
+
+# The first long enough for the client to watch it converting (seconds on a free machine); the
+# second begins while the client listens, so its name must be heard.
+long="$work/Lecture recording.opus"
+"$bin/make_opus_fixture" "$long" --channels 1 --seconds 900 --signal speech --complexity 0
+short="$work/Short note.opus"
+"$bin/make_opus_fixture" "$short" --channels 1 --seconds 1 --complexity 0
+
+XDG_DATA_HOME="$work/data" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+  "$bin/veltrane" "$long" "$short" 2>"$work/veltrane.err" &
+veltrane_pid=$!
+pids+=("$veltrane_pid")
+
+/usr/bin/python3 "$here/accessibility_client.py" "$veltrane_pid" \
+  "Lecture recording.opus (1 of 2)" "Short note.opus (2 of 2)" ||
+  { cat "$work/veltrane.err" >&2; fail "the accessibility client did not get through"; }
+
+# OK ends the program at once.
+for _ in $(seq 1 500); do
+  kill -0 "$veltrane_pid" 2>/dev/null || break
+  sleep 0.02
+done
+kill -0 "$veltrane_pid" 2>/dev/null && fail "OK pressed through its action did not end veltrane"
+wait "$veltrane_pid" || fail "veltrane ended with status $?"
+[ -s "$work/Lecture recording.wav" ] && [ -s "$work/Short note.wav" ] || fail "WAVs missing"
+echo "accessibility checked"
