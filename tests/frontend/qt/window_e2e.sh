@@ -106,7 +106,8 @@ drop_onto() {
 
   wait_for 10 grep -q . "$work/drag.out" || fail "the drag did not end"
   [ "$(cat "$work/drag.out")" = "dropped" ] || fail "the drop was refused: $(cat "$work/drag.out")"
-  wait "$source_pid" 2>/dev/null || true
+  # Its window would be in the way of the next drag.
+  kill "$source_pid" 2>/dev/null || true
 }
 
 drop_onto "$veltrane_pid" "${files[@]}"
