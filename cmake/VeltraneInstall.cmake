@@ -1,5 +1,6 @@
-# What `cmake --install` puts where: the programs, the desktop entry, the AppStream metainfo,
-# the icon in the hicolor theme, the manual pages and the licence. Nothing here runs a program of ours.
+# What `cmake --install` puts where: the programs, the desktop entry, the AppStream metainfo, the
+# bus's activation file, the icon in the hicolor theme, the manual pages and the licence. Nothing
+# here runs a program of ours.
 include(GNUInstallDirs)
 
 # Folders made by the install are world-readable whatever the umask, as a package needs them.
@@ -27,6 +28,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/veltrane.desktop
 # What software centres show: the component's id is reverse-DNS, its launchable the entry above.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.veltrane.veltrane.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The automation service, system-wide: the bus starts the installed program for any user, so an
+# installed program writes no registration of its own. Exec= names the program where this install
+# puts it, so the file is made when installing (the prefix may be given only then).
+if(TARGET veltrane)
+  install(CODE "
+    set(VELTRANE_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/veltrane\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/Veltrane.Application.service.in\"
+      \"${PROJECT_BINARY_DIR}/packaging/Veltrane.Application.service\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\"
+      TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+      FILES \"${PROJECT_BINARY_DIR}/packaging/Veltrane.Application.service\")")
+  install(FILES ${PROJECT_SOURCE_DIR}/frontend/dbus/resources/Veltrane.IVeltrane.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces)
+endif()
 
 set(VELTRANE_ICON_SIZES 16 24 32 48 64 128 256)
 install(FILES ${PROJECT_SOURCE_DIR}/frontend/qt/resources/veltrane.svg

@@ -1,5 +1,7 @@
 #include "conversion_worker.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,6 +19,38 @@
 #include "thread_crash_stack.h"
 
 namespace {
+
+// Whether the worker is inside a decoder run, and whether the program is ending. Never destroyed:
+// the detached worker may still use it while the process ends.
+struct RunState {
+  std::mutex mutex;
+  std::condition_variable run_ended;
+  bool in_run = false;
+  bool stopping = false;
+};
+
+RunState& run_state() {
+  static RunState* const state = new RunState;
+  return *state;
+}
+
+// False once the program is ending: then no run starts, so none can be cut off by the exit.
+bool begin_run() {
+  RunState& state = run_state();
+  std::lock_guard lock(state.mutex);
+  if (state.stopping || !conversion_active.load()) return false;
+  state.in_run = true;
+  return true;
+}
+
+void end_run() {
+  RunState& state = run_state();
+  {
+    std::lock_guard lock(state.mutex);
+    state.in_run = false;
+  }
+  state.run_ended.notify_all();
+}
 
 // Converts one Opus path, or passes over any other. `output_path` holds the same path as
 // `input_path` and becomes the output name.
@@ -36,11 +70,13 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
   char* arguments[] = {program_name, rate_option, rate, input_path, output_path, nullptr};
   if (conversion_active.load()) {
     window.show_cancel_button();
+    if (!begin_run()) return;
     // A failed run is passed over like a finished one, but no longer in silence: the window's
     // last word names it, with what the decoder said about it (which also reaches stderr).
     StderrCapture messages;
     const int status = decoder_main(5, arguments);
     std::string said = messages.finish();
+    end_run();
     if (status != 0) conversion_batch().file_failed(input_path, std::move(said));
   }
 }
@@ -96,4 +132,14 @@ bool start_conversion_worker(std::shared_ptr<WindowRequests> window) {
   } catch (const std::system_error&) {
     return false;
   }
+}
+
+bool stop_conversion_worker(std::chrono::milliseconds limit) {
+  RunState& state = run_state();
+  std::unique_lock lock(state.mutex);
+  state.stopping = true;
+  // Under the lock, so that a run cannot begin between this and the look at in_run. Nothing sets
+  // the flag again.
+  conversion_active.store(false);
+  return state.run_ended.wait_for(lock, limit, [&] { return !state.in_run; });
 }

@@ -1,6 +1,7 @@
 // The one background thread that converts queued Opus files, one at a time, in queue order.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "window_requests.h"
@@ -17,3 +18,11 @@ int conversion_worker(std::shared_ptr<WindowRequests> window);
 // the middle of a file when the process ends. Create the event first. False when no thread could
 // be started.
 bool start_conversion_worker(std::shared_ptr<WindowRequests> window);
+
+// For the end of the program: stops the conversion for good and waits for the worker to finish
+// the file it is writing. Clears conversion_active (a run in progress stops after its current read
+// and completes its output file with its true sizes; no further run starts), then waits until the
+// worker is outside any decoder run, for at most `limit`. True when no run is in progress on
+// return. Any thread but the worker's; the worker's window requests must not be waiting on the
+// caller (end the window first, or call it from another thread).
+bool stop_conversion_worker(std::chrono::milliseconds limit);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <map>
 
+#include "app_lifetime.h"
 #include "veltrane_dlg_auto_proxy.h"
 
 namespace {
@@ -26,8 +27,8 @@ class AutomationObject : public QObject {
   Q_CLASSINFO("D-Bus Introspection", "  <interface name=\"Veltrane.IVeltrane\">\n  </interface>\n")
 
  public:
-  AutomationObject(QString path, QString creator)
-      : m_path(std::move(path)), m_creator(std::move(creator)) {}
+  AutomationObject(QString path, QString creator, AppLifetime& lifetime)
+      : m_path(std::move(path)), m_creator(std::move(creator)), m_proxy(lifetime) {}
 
   const QString& path() const { return m_path; }
   const QString& creator() const { return m_creator; }
@@ -44,9 +45,11 @@ class ClassFactoryObject : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "Veltrane.ClassFactory")
 
  public:
-  ClassFactoryObject(const CVeltraneClassFactory& factory, const QDBusConnection& bus)
+  ClassFactoryObject(const CVeltraneClassFactory& factory, const QDBusConnection& bus,
+                     AppLifetime& lifetime)
       : m_factory(factory),
         m_bus(bus),
+        m_lifetime(lifetime),
         m_watcher(QString(), bus, QDBusServiceWatcher::WatchForUnregistration) {
     connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
             &ClassFactoryObject::CreatorLeft);
@@ -75,24 +78,17 @@ class ClassFactoryObject : public QObject, protected QDBusContext {
  public slots:
   Q_SCRIPTABLE QDBusObjectPath CreateInstance() {
     const QString caller = message().service();
-    // A single-use factory serves only the client it was handed to.
-    if (m_factory.single_use() && !m_firstCreator.isEmpty() && caller != m_firstCreator) {
-      sendErrorReply(QString::fromLatin1(kAccessDenied),
-                     QStringLiteral("This program already serves another client."));
-      return {};
-    }
+    // Every call that reached this program is served, also after a single-use factory has given
+    // up its name: calls queued for the name before that had no other program to go to.
     const QString path = QStringLiteral("/Veltrane/%1").arg(++m_created);
-    auto object = std::make_unique<AutomationObject>(path, caller);
+    auto object = std::make_unique<AutomationObject>(path, caller, m_lifetime);
     if (!m_bus.registerObject(path, object.get(), QDBusConnection::ExportScriptableContents)) {
       sendErrorReply(QDBusError::Failed, QStringLiteral("The object could not be exported."));
       return {};
     }
     m_objects.emplace(path, std::move(object));
     m_watcher.addWatchedService(caller);
-    if (m_factory.single_use() && m_firstCreator.isEmpty()) {
-      m_firstCreator = caller;
-      GiveUpName();
-    }
+    if (m_factory.single_use()) GiveUpName();
     // The creator may have left before its name was watched.
     if (m_bus.interface() != nullptr && !m_bus.interface()->isServiceRegistered(caller).value())
       CreatorLeft(caller);
@@ -151,9 +147,9 @@ class ClassFactoryObject : public QObject, protected QDBusContext {
 
   const CVeltraneClassFactory& m_factory;
   QDBusConnection m_bus;
+  AppLifetime& m_lifetime;
   QDBusServiceWatcher m_watcher;  // the creators of living objects
   Objects m_objects;              // by object path
-  QString m_firstCreator;
   unsigned m_created = 0;
   bool m_nameOwned = false;
 };
@@ -174,11 +170,11 @@ CVeltraneClassFactory::~CVeltraneClassFactory() {
   }
 }
 
-bool CVeltraneClassFactory::RegisterAll(const QDBusConnection& bus) {
+bool CVeltraneClassFactory::RegisterAll(const QDBusConnection& bus, AppLifetime& lifetime) {
   bool all = true;
   for (CVeltraneClassFactory* factory = s_first; factory != nullptr; factory = factory->m_next) {
     if (factory->m_exported) continue;
-    factory->m_exported = std::make_unique<ClassFactoryObject>(*factory, bus);
+    factory->m_exported = std::make_unique<ClassFactoryObject>(*factory, bus, lifetime);
     all = factory->m_exported->Export() && all;
   }
   return all;

@@ -3,13 +3,16 @@
 //   CreateInstance() -> o   makes a CVeltraneDlgAutoProxy, exported at /Veltrane/<n>
 //   Release(o)              destroys an object made by the caller
 // The factory is single use: after its first creation it gives up the bus name, so the next
-// client's activation starts a new program. An object also dies when its creator leaves the bus.
+// client's activation starts a new program. Calls that reached the name before it was given up
+// are served here too: no client is refused for calling at the same moment as another. An object
+// also dies when its creator leaves the bus.
 // Everything here runs on the main thread, where the bus's calls are delivered.
 #pragma once
 
 #include <QDBusConnection>
 #include <memory>
 
+class AppLifetime;
 class ClassFactoryObject;
 
 class CVeltraneClassFactory {
@@ -22,9 +25,10 @@ class CVeltraneClassFactory {
   CVeltraneClassFactory(const CVeltraneClassFactory&) = delete;
   CVeltraneClassFactory& operator=(const CVeltraneClassFactory&) = delete;
 
-  // Exports every factory of the program on `bus` and takes its bus name. False when a factory
-  // could not be exported or its name is taken.
-  static bool RegisterAll(const QDBusConnection& bus);
+  // Exports every factory of the program on `bus` and takes its bus name. The objects made count
+  // themselves in `lifetime`, which outlives them. False when a factory could not be exported or
+  // its name is taken.
+  static bool RegisterAll(const QDBusConnection& bus, AppLifetime& lifetime);
   // Withdraws every factory and destroys the objects still alive (each drops its lock).
   static void RevokeAll();
 

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -94,6 +96,111 @@ bool remove_file(const std::string& path) {
   return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+// The process's umask, read from /proc: umask() could only read it by setting it, which races
+// with every thread that creates a file meanwhile. 022 when it cannot be read.
+mode_t current_umask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return 022;
+  mode_t mask = 022;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value & 0777);
+      break;
+    }
+  }
+  std::fclose(status);
+  return mask;
+}
+
+std::optional<std::string> read_small_file(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "re");
+  if (file == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20))
+    text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+// The first word of a shell-like command line, as the bus splits it: double quotes (where a
+// backslash escapes " \ $ `), single quotes (literal), and a backslash outside quotes.
+std::string first_word(std::string_view line) {
+  std::string word;
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  char quote = 0;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote == '\'') {
+      if (c == '\'')
+        quote = 0;
+      else
+        word += c;
+    } else if (quote == '"') {
+      if (c == '"') {
+        quote = 0;
+      } else if (c == '\\' && i + 1 < line.size() &&
+                 (line[i + 1] == '"' || line[i + 1] == '\\' || line[i + 1] == '$' ||
+                  line[i + 1] == '`')) {
+        word += line[++i];
+      } else {
+        word += c;
+      }
+    } else if (c == ' ' || c == '\t') {
+      break;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '\\' && i + 1 < line.size()) {
+      word += line[++i];
+    } else {
+      word += c;
+    }
+  }
+  return word;
+}
+
+// The value of a desktop-entry string: \s, \n, \t, \r and \\ stand for what they name.
+std::string desktop_entry_value(std::string_view raw) {
+  std::string value;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 == raw.size()) {
+      value += raw[i];
+      continue;
+    }
+    switch (raw[++i]) {
+      case 's': value += ' '; break;
+      case 'n': value += '\n'; break;
+      case 't': value += '\t'; break;
+      case 'r': value += '\r'; break;
+      case '\\': value += '\\'; break;
+      default: value += '\\'; value += raw[i];
+    }
+  }
+  return value;
+}
+
+// The program named by the activation file at `path`, when that file exists and names one.
+std::optional<std::string> registered_program(const std::string& path) {
+  const std::optional<std::string> text = read_small_file(path);
+  if (!text) return std::nullopt;
+  return service_file_program(*text);
+}
+
+bool is_program(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && path[0] == '/' && stat(path.c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool same_file(const std::string& a, std::string_view b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, std::filesystem::path(b), error);
+}
+
 }  // namespace
 
 std::string user_data_home() {
@@ -158,9 +265,8 @@ bool write_file_atomically(const std::string& path, std::string_view contents) {
   std::string temporary = path + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool written = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, contents) && fsync(fd) == 0;
+  bool written =
+      fchmod(fd, 0666 & ~current_umask()) == 0 && write_all(fd, contents) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());
@@ -189,4 +295,58 @@ bool unregister_server(const std::string& data_home) {
   if (data_home.empty()) return false;
   const bool service_removed = remove_file(service_file_path(data_home));
   return remove_file(interface_file_path(data_home)) && service_removed;
+}
+
+std::vector<std::string> system_data_dirs() {
+  std::vector<std::string> folders;
+  const char* value = std::getenv("XDG_DATA_DIRS");
+  const std::string_view list = value != nullptr ? value : "";
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(':', start), list.size());
+    const std::string_view entry = list.substr(start, end - start);
+    // Relative entries are invalid and ignored.
+    if (!entry.empty() && entry[0] == '/') folders.emplace_back(entry);
+    start = end + 1;
+  }
+  if (folders.empty()) folders = {"/usr/local/share", "/usr/share"};
+  return folders;
+}
+
+std::optional<std::string> service_file_program(std::string_view service_text) {
+  size_t start = 0;
+  while (start < service_text.size()) {
+    size_t end = service_text.find('\n', start);
+    if (end == std::string_view::npos) end = service_text.size();
+    const std::string_view line = service_text.substr(start, end - start);
+    start = end + 1;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, equals);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    if (key != "Exec") continue;
+    std::string_view raw = line.substr(equals + 1);
+    while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
+    const std::string program = first_word(desktop_entry_value(raw));
+    if (program.empty()) return std::nullopt;
+    return program;
+  }
+  return std::nullopt;
+}
+
+StartRegistration register_at_start(const std::string& data_home,
+                                    const std::vector<std::string>& data_dirs,
+                                    std::string_view executable, std::string_view interface_xml) {
+  if (data_home.empty()) return StartRegistration::Failed;
+  const std::optional<std::string> user_program = registered_program(service_file_path(data_home));
+  const bool user_file_stale = user_program && !is_program(*user_program);
+  for (const std::string& folder : data_dirs) {
+    const std::optional<std::string> system_program = registered_program(service_file_path(folder));
+    if (!system_program || !same_file(*system_program, executable)) continue;
+    if (user_file_stale) unregister_server(data_home);
+    return StartRegistration::Installed;
+  }
+  if (user_program && !user_file_stale) return StartRegistration::Kept;
+  return register_server(data_home, executable, interface_xml) ? StartRegistration::Written
+                                                               : StartRegistration::Failed;
 }

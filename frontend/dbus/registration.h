@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr char kBusName[] = "Veltrane.Application";
 inline constexpr char kInterfaceName[] = "Veltrane.IVeltrane";
@@ -32,7 +33,8 @@ std::optional<std::string> service_exec_line(std::string_view executable);
 std::optional<std::string> service_file_text(std::string_view executable);
 
 // Replaces `path` with `contents` atomically; missing folders are made (mode 0700). The file gets
-// mode 0666 less the umask. False on any failure, leaving the old file (if any) as it was.
+// mode 0666 less the umask (which is read, never changed: other threads create files meanwhile).
+// False on any failure, leaving the old file (if any) as it was.
 bool write_file_atomically(const std::string& path, std::string_view contents);
 
 // Writes both files for the program at `executable`. False when either could not be written.
@@ -41,3 +43,28 @@ bool register_server(const std::string& data_home, std::string_view executable,
 
 // Removes both files; a file that is already gone counts as removed.
 bool unregister_server(const std::string& data_home);
+
+// The folders searched for system-wide data: the absolute entries of $XDG_DATA_DIRS, or
+// /usr/local/share and /usr/share when it has none.
+std::vector<std::string> system_data_dirs();
+
+// The program an activation file's Exec key starts (its first word, unquoted as the bus reads
+// it); none when the text has no such key.
+std::optional<std::string> service_file_program(std::string_view service_text);
+
+// What a start without switches did about the registration.
+enum class StartRegistration {
+  Installed,  // a system-wide activation file names this program: nothing per user is written
+  Kept,       // the per-user files name a program that exists: left to it
+  Written,    // none were there, or theirs names a program that is gone: written for this one
+  Failed,
+};
+
+// A start without switches. An installed program relies on its system-wide activation file (in
+// one of `data_dirs`) and writes no per-user one; it removes a per-user registration whose program
+// no longer exists, which would hide the system's. A program that is not installed writes the
+// per-user files when there are none or when theirs names a program that no longer exists, and
+// otherwise trusts them: a start from a build tree or a copy does not take over a registration.
+StartRegistration register_at_start(const std::string& data_home,
+                                    const std::vector<std::string>& data_dirs,
+                                    std::string_view executable, std::string_view interface_xml);

@@ -6,19 +6,42 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include "class_factory.h"
 #include "command_line_info.h"
+#include "conversion_worker.h"
 #include "display_check.h"
 #include "registration.h"
+#include "termination_signals.h"
 #include "veltrane_dlg.h"
 
 namespace {
 
 CVeltraneApp* g_application = nullptr;
+
+// How long the program's end waits for the worker to finish the file it is writing. A stopped run
+// finishes within one read and one write; this bounds a disk that has stopped answering.
+constexpr std::chrono::seconds kConversionStopLimit{5};
+// How long a program started by the bus waits for a client's first object before it ends: any
+// message to the name starts the program, and only a creation request has a client behind it.
+constexpr std::chrono::seconds kUnusedStartLimit{5};
+
+constexpr char kUsage[] =
+    "Usage: %s [-Register | -Unregister | -Embedding]\n"
+    "Converts the Ogg Opus files dropped on its window into 16 kHz WAV files beside them.\n"
+    "\n"
+    "  -Register     register the automation service for this user, then end\n"
+    "  -Unregister   remove this user's registration of it, then end\n"
+    "  -Embedding    serve an automation client (the session bus starts it so)\n"
+    "  --help        show this help, then end\n"
+    "  --version     show the version, then end\n"
+    "\n"
+    "ravelin converts Ogg Opus files on the command line.\n";
 
 // The description of the empty Veltrane.IVeltrane interface, kept in the program's resources.
 QByteArray interface_description() {
@@ -46,6 +69,14 @@ CVeltraneApp* CVeltraneApp::Current() {
   return g_application;
 }
 
+std::string no_session_bus_message(const std::string& program) {
+  return program +
+         ": cannot connect to the D-Bus session bus, which it needs for its automation service.  "
+         "Start it from a desktop session, which provides the bus, or give it a bus of its own: "
+         "dbus-run-session -- " +
+         program;
+}
+
 int CVeltraneApp::Run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) m_arguments.emplace_back(argv[i]);
   std::error_code error;
@@ -54,6 +85,7 @@ int CVeltraneApp::Run(int argc, char** argv) {
   m_appName = QString::fromStdString(executable.filename().string());
   if (m_appName.isEmpty() && argc > 0)
     m_appName = QString::fromStdString(std::filesystem::path(argv[0]).filename().string());
+  if (AnswerInformationSwitch()) return 0;
 
   // Without a display the program can still register and unregister itself.
   const DisplayEnvironment environment = current_display_environment(argc, argv);
@@ -74,33 +106,62 @@ int CVeltraneApp::Run(int argc, char** argv) {
   }
   QCoreApplication::setApplicationName(m_appName);
   load_automation_resources();
+  m_lifetime.set_quit([] {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+  });
 
   InitInstance();
   const int exit_code = ExitInstance();
   m_application.reset();
+  // Ended by SIGTERM, SIGINT or SIGHUP: now that the files are finished, end as that signal says.
+  TerminationSignals::end_as_signalled();
   return exit_code;
 }
 
-bool CVeltraneApp::WantsWindow() const {
-  const std::vector<std::string_view> arguments(m_arguments.begin(), m_arguments.end());
-  CCommandLineInfo info;
-  ParseCommandLine(arguments, info);
-  return info.m_nShellCommand != CCommandLineInfo::AppRegister &&
-         info.m_nShellCommand != CCommandLineInfo::AppUnregister;
+bool CVeltraneApp::AnswerInformationSwitch() const {
+  for (const std::string& argument : m_arguments) {
+    if (argument == "--help") {
+      std::printf(kUsage, m_appName.toLocal8Bit().constData());
+      return true;
+    }
+    if (argument == "--version") {
+      std::printf("%s %s\n", m_appName.toLocal8Bit().constData(), VELTRANE_VERSION);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool CVeltraneApp::InitInstance() {
   // The controls and the application's base set-up came with the toolkit's application object.
+  std::vector<std::string_view> arguments(m_arguments.begin(), m_arguments.end());
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(arguments, cmdInfo);
+
+  // Registering and unregistering only write or remove files: no bus needed. Their results are
+  // not reported.
+  const std::string data_home = user_data_home();
+  if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister) {
+    unregister_server(data_home);
+    return false;
+  }
+  if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister) {
+    const QByteArray description = interface_description();
+    register_server(data_home, m_executable.toStdString(),
+                    std::string_view(description.constData(), description.size()));
+    return false;
+  }
+
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
-    // With neither a bus nor a display, a run that wants the window reports the display: that is
-    // what a user at a terminal can act on (it points to the command-line converter).
-    if (!m_display && WantsWindow()) {
+    // With neither a bus nor a display, the display is reported: that is what a user at a
+    // terminal can act on (it points to the command-line converter).
+    if (!m_display) {
       std::fputs(no_display_message(m_appName.toStdString(), *m_noDisplayCause).c_str(), stderr);
-      m_exitCode = 1;
-      return false;
+    } else {
+      MessageBox(QString::fromStdString(no_session_bus_message(m_appName.toStdString())));
     }
-    MessageBox(QString::fromLatin1(kOleInitFailedText));
     m_exitCode = 1;
     return false;
   }
@@ -109,22 +170,17 @@ bool CVeltraneApp::InitInstance() {
   // Where the toolkit would keep settings; the program itself keeps none.
   QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
 
-  std::vector<std::string_view> arguments(m_arguments.begin(), m_arguments.end());
-  CCommandLineInfo cmdInfo;
-  ParseCommandLine(arguments, cmdInfo);
-  if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) SetUserControl(false);
-
-  // Registration results are not reported: the program goes on either way.
   if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
-    CVeltraneClassFactory::RegisterAll(bus);
-  } else if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister) {
-    unregister_server(user_data_home());
-    return false;
+    SetUserControl(false);
+    CVeltraneClassFactory::RegisterAll(bus, m_lifetime);
+    // Started for a message that was no creation request (an introspection, say): nobody will
+    // ever release this program, so it ends on its own.
+    QTimer::singleShot(kUnusedStartLimit, m_application.get(),
+                       [this] { m_lifetime.end_if_unused(); });
   } else {
     const QByteArray description = interface_description();
-    register_server(user_data_home(), m_executable.toStdString(),
-                    std::string_view(description.constData(), description.size()));
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister) return false;
+    register_at_start(data_home, system_data_dirs(), m_executable.toStdString(),
+                      std::string_view(description.constData(), description.size()));
   }
 
   if (!m_display) {
@@ -133,13 +189,28 @@ bool CVeltraneApp::InitInstance() {
     return false;
   }
 
-  auto dialog = std::make_unique<CVeltraneDlg>();
+  TerminationSignals termination;
+  auto dialog = std::make_unique<CVeltraneDlg>(m_lifetime);
   m_pMainWnd = dialog.get();
+  QObject::connect(&termination, &TerminationSignals::received, dialog.get(),
+                   [this] { EndBySignal(); });
   dialog->QueueCommandLineFiles(std::move(cmdInfo.m_files));
-  dialog->DoModal();
+  // A signal that came before the window could see it.
+  if (TerminationSignals::received_signal() == 0) dialog->DoModal();
+  // Every way the window ends leads here: the file being written is finished before the program
+  // goes on to end.
+  stop_conversion_worker(kConversionStopLimit);
   dialog.reset();
   m_pMainWnd = nullptr;
   return false;
+}
+
+void CVeltraneApp::EndBySignal() {
+  // A box opened over the window (About) ends first, so that the window's own run can end.
+  if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      box != nullptr && box != m_pMainWnd)
+    box->reject();
+  if (auto* dialog = qobject_cast<QDialog*>(m_pMainWnd)) dialog->done(QDialog::Rejected);
 }
 
 int CVeltraneApp::ExitInstance() {
@@ -154,30 +225,9 @@ int CVeltraneApp::ExitInstance() {
   return m_exitCode;
 }
 
-void CVeltraneApp::LockApp() {
-  ++m_lockCount;
-}
-
-void CVeltraneApp::UnlockApp() {
-  if (m_lockCount > 0) --m_lockCount;
-  if (m_lockCount > 0 || m_userInControl) return;
-  if (m_pMainWnd == nullptr) {
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
-    return;
-  }
-  if (!m_pMainWnd->isEnabled()) return;
-  if (auto* dialog = qobject_cast<QDialog*>(m_pMainWnd))
-    dialog->done(QDialog::Rejected);
-  else
-    m_pMainWnd->close();
-}
-
 void CVeltraneApp::MessageBox(const QString& text) {
-  if (!m_display) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    return;
-  }
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  if (!m_display) return;
   QMessageBox box(QMessageBox::Warning, m_appName, text, QMessageBox::Ok);
   box.exec();
 }

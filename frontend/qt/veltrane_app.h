@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app_lifetime.h"
+
 class QCoreApplication;
 class QWidget;
 
@@ -35,15 +37,14 @@ class CVeltraneApp {
   // Leaves the bus; returns the exit status (0, or 1 when start-up failed).
   virtual int ExitInstance();
 
-  // Application locks: one per automation object alive. When the last lock goes and the user is
-  // not in control (started by the bus), the main window ends, and with it the program.
-  void LockApp();
-  void UnlockApp();
-  int lock_count() const { return m_lockCount; }
+  // The program's holds: automation objects and their locks, the user's control, the window.
+  // When the last lock goes and the user is not in control (started by the bus), the main window
+  // ends, and with it the program.
+  AppLifetime& Lifetime() { return m_lifetime; }
 
   // False when the program was started with "Embedding" or "Automation".
-  bool IsUserInControl() const { return m_userInControl; }
-  void SetUserControl(bool user_in_control) { m_userInControl = user_in_control; }
+  bool IsUserInControl() const { return m_lifetime.user_in_control(); }
+  void SetUserControl(bool user_in_control) { m_lifetime.set_user_in_control(user_in_control); }
 
   // The executable's file name, which serves as the application's name and message titles.
   const QString& AppName() const { return m_appName; }
@@ -52,12 +53,15 @@ class CVeltraneApp {
   QWidget* m_pMainWnd = nullptr;
 
  protected:
-  // Shows `text` in a message box with an OK button, or on standard error without a display.
+  // Writes `text` on standard error and, with a display, shows it in a message box with an OK
+  // button.
   void MessageBox(const QString& text);
 
  private:
-  // The command line runs the window (no register or unregister switch).
-  bool WantsWindow() const;
+  // --help and --version: answered on standard output before anything else. True when one was.
+  bool AnswerInformationSwitch() const;
+  // A termination signal (logout, Ctrl+C): ends the window, whatever holds the program.
+  void EndBySignal();
   std::vector<std::string> m_arguments;  // the command line after the program name, as given
   std::unique_ptr<QCoreApplication> m_application;
   int m_argc = 0;  // the toolkit keeps a reference to it
@@ -65,12 +69,10 @@ class CVeltraneApp {
   std::optional<std::string> m_noDisplayCause;  // why no window can be shown, when known
   QString m_appName;
   QString m_executable;  // absolute path of the running executable
-  int m_lockCount = 0;
-  bool m_userInControl = true;
+  AppLifetime m_lifetime;
   bool m_busConnected = false;
   int m_exitCode = 0;
 };
 
-// The text of string 100, shown when the session bus cannot be reached.
-inline constexpr char kOleInitFailedText[] =
-    "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
+// What is said when the session bus cannot be reached; `program` is the executable's name.
+std::string no_session_bus_message(const std::string& program);

@@ -25,15 +25,17 @@
 #include "failure_details_dlg.h"
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
-#include "veltrane_dlg_auto_proxy.h"
 
 namespace {
 
 constexpr int kTickMilliseconds = 125;
-// Cancel waits this long before the window ends, so that the decoder run it stopped can finish
-// its output file before the process goes.
+// Cancel waits at least this long before the window ends. The program's end itself waits for the
+// run it stopped to finish its output file.
 constexpr unsigned long kCancelPauseMilliseconds = 500;
 constexpr std::int64_t kSamplesPerSecond = 48000;
+// The window's size in its template, in dialog units.
+constexpr int kTemplateWidth = 431;
+constexpr int kTemplateHeight = 135;
 
 // Whole seconds of 48 kHz audio, truncated toward zero, as the low 32 bits of the quotient.
 int whole_seconds(std::int64_t samples) {
@@ -43,10 +45,11 @@ int whole_seconds(std::int64_t samples) {
 
 }  // namespace
 
-CVeltraneDlg::CVeltraneDlg(QWidget* parent)
+CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
+      m_lifetime(lifetime),
       m_appIcon(veltrane_icon()),
       m_okButton(new QPushButton(QStringLiteral("OK"), this)),
       m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
@@ -94,7 +97,7 @@ CVeltraneDlg::CVeltraneDlg(QWidget* parent)
   describe_controls();
   place_controls();
   const DialogUnits units(font());
-  resize(units.to_pixels_x(431), units.to_pixels_y(135));
+  resize(units.to_pixels_x(kTemplateWidth), units.to_pixels_y(kTemplateHeight));
   m_okButton->setFocus();
 }
 
@@ -102,12 +105,17 @@ CVeltraneDlg::~CVeltraneDlg() {
   // First, so that no worker request can reach a window that is going away.
   m_requests->window_gone();
   m_timer.stop();
-  if (m_attachedProxy != nullptr) m_attachedProxy->m_ownerDialog = nullptr;
+  m_lifetime.window_closed();
 }
 
 int CVeltraneDlg::DoModal() {
   OnInitDialog();
   m_ended = false;
+  // The last lock of a program started for a client ends the window, as the application's
+  // platform does it: only while the window takes input (not behind the About box).
+  m_lifetime.window_opened([this] {
+    if (isEnabled()) done(QDialog::Rejected);
+  });
   QEventLoop loop;
   // Only done() ends the run: hiding the window (a close request while an automation object is
   // attached) must not, which is why this is not QDialog::exec().
@@ -119,6 +127,7 @@ int CVeltraneDlg::DoModal() {
   dump_state();
   if (!m_ended) loop.exec(QEventLoop::DialogExec);
   disconnect(ended);
+  m_lifetime.window_closed();
   m_timer.stop();
   // The window has ended: requests from the worker now do nothing.
   m_requests->window_gone();
@@ -142,12 +151,15 @@ void CVeltraneDlg::reject() {
   OnCancel();
 }
 
+bool CVeltraneDlg::hide_for_client() {
+  if (!m_lifetime.close_request_hides()) return false;
+  hide();
+  dump_state();
+  return true;
+}
+
 void CVeltraneDlg::OnOK() {
-  if (m_attachedProxy != nullptr) {
-    hide();
-    dump_state();
-    return;
-  }
+  if (hide_for_client()) return;
   done(QDialog::Accepted);
 }
 
@@ -156,11 +168,7 @@ void CVeltraneDlg::OnCancel() {
   // Blocks this thread on purpose: the worker's requests wait meanwhile, and the decoder gets
   // the time to finish the file it was writing.
   QThread::msleep(kCancelPauseMilliseconds);
-  if (m_attachedProxy != nullptr) {
-    hide();
-    dump_state();
-    return;
-  }
+  if (hide_for_client()) return;
   done(QDialog::Rejected);
 }
 
@@ -168,11 +176,7 @@ void CVeltraneDlg::closeEvent(QCloseEvent* event) {
   // The window decides itself whether it ends (through done()) or only hides: either way the
   // close request itself is refused, so that closing the last window never ends the program.
   event->ignore();
-  if (m_attachedProxy != nullptr) {
-    hide();
-    dump_state();
-    return;
-  }
+  if (hide_for_client()) return;
   OnCancel();
 }
 
@@ -339,6 +343,9 @@ void CVeltraneDlg::place_controls() {
   m_dropHint->setGeometry(units.to_pixels(67, 20, 300, 38));
   m_progress->setGeometry(units.to_pixels(67, 68, 299, 14));
   m_status->setGeometry(units.to_pixels(70, 93, 297, 8));
+  // Never smaller than the template: the controls sit at fixed places, and a smaller window would
+  // cut off OK, Cancel and the status line.
+  setMinimumSize(units.to_pixels_x(kTemplateWidth), units.to_pixels_y(kTemplateHeight));
 }
 
 void CVeltraneDlg::dump_state() {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app_lifetime.h"
 #include "window_requests.h"
 #include "window_state_dump.h"
 
-class CVeltraneDlgAutoProxy;
 class QLabel;
 class QPushButton;
 class SmoothProgressBar;
@@ -21,17 +21,16 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   Q_OBJECT
 
  public:
-  explicit CVeltraneDlg(QWidget* parent = nullptr);
-  // Clears the attached automation object's link back to this window.
+  // `lifetime` tells whether a close request ends the window or only hides it, and is told while
+  // the window runs, so that the last lock can end it. It outlives the window.
+  explicit CVeltraneDlg(AppLifetime& lifetime, QWidget* parent = nullptr);
   ~CVeltraneDlg() override;
 
   // Runs the window modally: shows it and returns once the window has ended (OK, Cancel, the
-  // close box, or done() called by the application). Hiding the window does not end the run.
+  // close box, the last lock of a program started for a client, or done()). Hiding the window
+  // does not end the run. While a client holds an automation object, OK, Cancel and the close
+  // box hide the window instead of ending it.
   int DoModal();
-
-  // The automation object attached to this window, or none. While one is attached, OK, Cancel
-  // and the close box hide the window instead of ending it.
-  CVeltraneDlgAutoProxy* m_attachedProxy = nullptr;
 
   // WindowRequestTarget: the worker's requests, carried out on this window's thread.
   void show_cancel_button() override;
@@ -78,6 +77,10 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   // Names and descriptions for assistive technology.
   void describe_controls();
 
+  // Hides the window when a client holds an object (true), else leaves it to the caller to end it.
+  bool hide_for_client();
+
+  AppLifetime& m_lifetime;
   QIcon m_appIcon;
   QPushButton* m_okButton;
   QPushButton* m_cancelButton;

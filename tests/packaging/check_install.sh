@@ -19,6 +19,8 @@ sizes="16 24 32 48 64 128 256"
   echo bin/ravelin
   [ "$with_window" = 1 ] && echo bin/veltrane
   echo share/applications/veltrane.desktop
+  [ "$with_window" = 1 ] && echo share/dbus-1/services/Veltrane.Application.service
+  [ "$with_window" = 1 ] && echo share/dbus-1/interfaces/Veltrane.IVeltrane.xml
   echo share/doc/veltrane/changelog.gz
   echo share/doc/veltrane/copyright
   echo share/icons/hicolor/scalable/apps/veltrane.svg
@@ -35,6 +37,13 @@ for program in "$prefix"/bin/*; do
   [ -x "$program" ] || fail "$program is not executable"
 done
 "$prefix/bin/ravelin" -V | grep -q '^ravelin ' || fail "the installed ravelin does not run"
+
+if [ "$with_window" = 1 ]; then
+  # The bus starts the installed program, wherever the install put it.
+  printf '[D-BUS Service]\nName=Veltrane.Application\nExec=%s -Embedding\n' "$prefix/bin/veltrane" |
+    cmp -s - "$prefix/share/dbus-1/services/Veltrane.Application.service" ||
+    fail "the bus service file does not name the installed program"
+fi
 
 desktop-file-validate "$prefix/share/applications/veltrane.desktop" ||
   fail "the desktop entry does not validate"

@@ -33,9 +33,14 @@ for path in ./usr/bin/ravelin ./usr/share/man/man1/ravelin.1.gz \
   grep -q " $path\$" "$work/contents" || fail "$path missing from the package"
 done
 if [ "$with_window" = 1 ]; then
-  for path in ./usr/bin/veltrane ./usr/share/man/man1/veltrane.1.gz; do
+  for path in ./usr/bin/veltrane ./usr/share/man/man1/veltrane.1.gz \
+    ./usr/share/dbus-1/services/Veltrane.Application.service \
+    ./usr/share/dbus-1/interfaces/Veltrane.IVeltrane.xml; do
     grep -q " $path\$" "$work/contents" || fail "$path missing from the package"
   done
+  dpkg-deb --fsys-tarfile "$deb" |
+    tar -xOf - ./usr/share/dbus-1/services/Veltrane.Application.service |
+    grep -qx 'Exec=/usr/bin/veltrane -Embedding' || fail "the bus service file does not start /usr/bin/veltrane"
 fi
 awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$work/contents" ||
   fail "files not owned by root"

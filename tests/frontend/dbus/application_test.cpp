@@ -17,8 +17,10 @@ using bus_test::Child;
 using bus_test::eventually;
 using test_support::read_text;
 
-constexpr char kText100[] =
-    "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
+constexpr char kNoBusText[] =
+    ": cannot connect to the D-Bus session bus, which it needs for its automation service.  "
+    "Start it from a desktop session, which provides the bus, or give it a bus of its own: "
+    "dbus-run-session -- ";
 
 std::string service_file(const std::string& data_home) {
   return data_home + "/dbus-1/services/Veltrane.Application.service";
@@ -369,6 +371,135 @@ INSTANTIATE_TEST_SUITE_P(Requests, HideWhileHeldTest,
                          });
 
 // ---------------------------------------------------------------------------------------------
+// Several objects in one program: the window hides while any is held and ends with the last.
+
+struct ObjectsRow {
+  const char* name;
+  std::vector<int> release_order;  // 1-based creation numbers; empty: no object, user's own start
+};
+
+void PrintTo(const ObjectsRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class ObjectsTest : public ApplicationTest, public ::testing::WithParamInterface<ObjectsRow> {};
+
+TEST_P(ObjectsTest, ReturnHidesWhileAnyObjectIsHeldAndTheLastReleaseEnds) {
+  const std::vector<int>& order = GetParam().release_order;
+  start_bus();
+  start_display();
+  Child program(VELTRANE_PATH, {order.empty() ? "recording.opus" : "-Embedding"}, environment(),
+                log_);
+  auto holder = client();
+  std::vector<Created> objects;
+  if (!order.empty()) {
+    ASSERT_EQ(holder->ask("wait-name Veltrane.Application"), "ok");
+    // All from one client, on the program's own name: the well-known one is given up at once.
+    objects.push_back(create(*holder));
+    for (size_t i = 1; i < order.size(); ++i) {
+      std::string answer = holder->ask("create-on " + objects[0].owner);
+      ASSERT_EQ(answer.rfind("created ", 0), 0u) << answer;
+      objects.push_back({answer.substr(8, answer.find(' ', 8) - 8), objects[0].owner});
+    }
+  }
+  const std::string window = wait_for_window(program);
+  ASSERT_FALSE(window.empty()) << read_text(log_);
+  for (size_t k = 0; k + 1 < order.size(); ++k) {
+    const Created& object = objects[static_cast<size_t>(order[k] - 1)];
+    EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
+    if (k == 0) {
+      // Return while objects are still held: the window only hides.
+      press(window, "Return");
+      EXPECT_TRUE(eventually([&] { return visible_window(program.pid()).empty(); }));
+    }
+    EXPECT_TRUE(program.running()) << "ended with objects still held";
+  }
+  if (order.empty()) {
+    press(window, "Return");
+  } else {
+    const Created& last = objects[static_cast<size_t>(order.back() - 1)];
+    EXPECT_EQ(holder->ask("release " + last.owner + " " + last.path), "ok");
+  }
+  // A clean end: under the address sanitizer a write into the freed window would fail it.
+  const test_support::Ending ending = program.wait();
+  EXPECT_EQ(ending.signal, 0) << read_text(log_);
+  EXPECT_EQ(ending.status, 0) << read_text(log_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReleaseOrders, ObjectsTest,
+    ::testing::Values(ObjectsRow{"None", {}}, ObjectsRow{"Two_2_1", {2, 1}},
+                      ObjectsRow{"Two_1_2", {1, 2}}, ObjectsRow{"Three_1_2_3", {1, 2, 3}},
+                      ObjectsRow{"Three_1_3_2", {1, 3, 2}}, ObjectsRow{"Three_2_1_3", {2, 1, 3}},
+                      ObjectsRow{"Three_2_3_1", {2, 3, 1}}, ObjectsRow{"Three_3_1_2", {3, 1, 2}},
+                      ObjectsRow{"Three_3_2_1", {3, 2, 1}}),
+    [](const ::testing::TestParamInfo<ObjectsRow>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The service under load and at its edges.
+
+TEST_F(ApplicationTest, TenClientsCallingAtOnceEachGetAnObjectAndNothingRunsAfter) {
+  start_bus();
+  ASSERT_EQ(run(VELTRANE_PATH, {"-Register"}), 0);
+  constexpr int kClients = 10;
+  std::vector<std::unique_ptr<Child>> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(client());
+    // Connected and ready before anyone calls.
+    ASSERT_EQ(clients.back()->ask("wait-name org.freedesktop.DBus"), "ok");
+  }
+  // Every call is on its way before the first answer is read.
+  for (auto& each : clients) ASSERT_TRUE(each->send("create"));
+  std::vector<Created> objects;
+  std::vector<pid_t> programs;
+  for (auto& each : clients) {
+    const std::string answer = each->read_line();
+    std::smatch match;
+    static const std::regex created("created (/Veltrane/[0-9]+) (:[0-9.]+)");
+    ASSERT_TRUE(std::regex_match(answer, match, created)) << answer << "\n" << read_text(log_);
+    objects.push_back({match[1], match[2]});
+    programs.push_back(activated_pid(*each, objects.back().owner));
+  }
+  for (int i = 0; i < kClients; ++i) {
+    const Created& object = objects[static_cast<size_t>(i)];
+    EXPECT_EQ(clients[static_cast<size_t>(i)]->ask("release " + object.owner + " " + object.path),
+              "ok");
+  }
+  for (const pid_t pid : programs) EXPECT_TRUE(eventually([&] { return has_ended(pid); })) << pid;
+}
+
+TEST_F(ApplicationTest, AProgramStartedOnlyToBeIntrospectedEndsOnItsOwn) {
+  start_bus();
+  ASSERT_EQ(run(VELTRANE_PATH, {"-Register"}), 0);
+  const std::string xml = output_of(
+      "gdbus", {"introspect", "--session", "--dest", "Veltrane.Application", "--object-path", "/"});
+  EXPECT_NE(xml.find("Veltrane.ClassFactory"), std::string::npos) << xml << read_text(log_);
+  auto watcher = client();
+  const pid_t pid = activated_pid(*watcher, "Veltrane.Application");
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(eventually([&] { return has_ended(pid); }));
+}
+
+TEST_F(ApplicationTest, HelpAndVersionAnswerWithoutAWindowOrARegistration) {
+  for (const char* argument : {"--help", "--version"}) {
+    Child child(VELTRANE_PATH, {argument}, environment(), log_);
+    child.close_input();
+    const std::string out = child.read_all();
+    EXPECT_EQ(child.wait().status, 0) << argument << "\n" << read_text(log_);
+    if (std::string(argument) == "--help") {
+      EXPECT_EQ(out.rfind("Usage: veltrane [-Register | -Unregister | -Embedding]\n", 0), 0u)
+          << out;
+      EXPECT_NE(out.find("--version"), std::string::npos) << out;
+    } else {
+      EXPECT_TRUE(
+          std::regex_match(out, std::regex("veltrane [0-9]+\\.[0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+          << out;
+    }
+  }
+  EXPECT_FALSE(exists(data_home_));
+}
+
+// ---------------------------------------------------------------------------------------------
 // No session bus.
 
 class NoBusTest : public ApplicationTest {
@@ -391,27 +522,34 @@ class NoBusTest : public ApplicationTest {
   }
 };
 
-TEST_F(NoBusTest, WithoutADisplayTheMessageGoesToStandardErrorAndStatusIsOne) {
+// Registering only writes files, unregistering only removes them: neither needs a bus.
+TEST_F(NoBusTest, RegisterAndUnregisterWorkWithoutABus) {
   const std::string program = installed_copy();
-  const std::string errors = temp_.file("errors.txt");
-  Child child(program, {"-Register"}, no_bus(), errors);
-  child.close_input();
-  EXPECT_EQ(child.wait().status, 1);
-  EXPECT_NE(read_text(errors).find(std::string(kText100) + "\n"), std::string::npos)
-      << read_text(errors);
+  for (const char* argument : {"-Register", "-Unregister"}) {
+    Child child(program, {argument}, no_bus(), log_);
+    child.close_input();
+    EXPECT_EQ(child.wait().status, 0) << argument << "\n" << read_text(log_);
+    const bool registered = std::string(argument) == "-Register";
+    EXPECT_EQ(exists(service_file(data_home_)), registered) << argument;
+    EXPECT_EQ(exists(interface_file(data_home_)), registered) << argument;
+  }
   EXPECT_EQ(dumps(), 0u);
-  EXPECT_FALSE(exists(service_file(data_home_)));
 }
 
 TEST_F(NoBusTest, WithADisplayAMessageBoxTitledWithTheFileNameThenStatusOne) {
   const std::string program = installed_copy();
   start_display();
-  Child child(program, {}, no_bus(), log_);
+  const std::string errors = temp_.file("errors.txt");
+  Child child(program, {}, no_bus(), errors);
   const std::string box = wait_for_window(child);
-  ASSERT_FALSE(box.empty()) << read_text(log_);
+  ASSERT_FALSE(box.empty()) << read_text(errors);
   EXPECT_EQ(output_of("xdotool", {"getwindowname", box}), "veltrane\n");
   press(box, "Return");
   EXPECT_EQ(child.wait().status, 1);
+  // The same words on standard error: what is missing and how to get it.
+  EXPECT_NE(read_text(errors).find("veltrane" + std::string(kNoBusText) + "veltrane\n"),
+            std::string::npos)
+      << read_text(errors);
   EXPECT_EQ(dumps(), 0u);
   EXPECT_FALSE(exists(service_file(data_home_)));
 }

@@ -2,6 +2,7 @@
 // answers with one line on standard output; at the end of its input it leaves the bus.
 //   wait-name NAME          waits until NAME has an owner             -> "ok"
 //   create                  Veltrane.Application's CreateInstance     -> "created PATH OWNER"
+//   create-on OWNER         CreateInstance on OWNER's factory         -> "created PATH OWNER"
 //   release OWNER PATH      Release(PATH) on OWNER's factory          -> "ok" | "error NAME"
 //   stranger OWNER PATH     the same from a second connection         -> "ok" | "error NAME"
 //   pid OWNER               the process id behind a bus name          -> "pid N"
@@ -44,9 +45,11 @@ int main(int argc, char** argv) {
       while (!bus.interface()->isServiceRegistered(QString::fromStdString(first)).value())
         QThread::msleep(20);
       answer = "ok";
-    } else if (command == "create") {
+    } else if (command == "create" || command == "create-on") {
+      const QString destination = command == "create" ? QStringLiteral("Veltrane.Application")
+                                                      : QString::fromStdString(first);
       const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
-          "Veltrane.Application", "/", "Veltrane.ClassFactory", "CreateInstance"));
+          destination, "/", "Veltrane.ClassFactory", "CreateInstance"));
       if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().size() != 1) {
         answer = "error " + reply.errorName().toStdString();
       } else {

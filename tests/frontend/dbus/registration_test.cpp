@@ -55,6 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExecRow{"Relative", "bin/veltrane", nullptr}, ExecRow{"Empty", "", nullptr}),
     [](const ::testing::TestParamInfo<ExecRow>& info) { return std::string(info.param.name); });
 
+// The program read back from a file's Exec key is the path written there, however it was quoted.
+TEST_P(ExecLineTest, ReadsBackAsThePathWritten) {
+  if (GetParam().exec == nullptr) return;
+  const std::optional<std::string> text = service_file_text(GetParam().path);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(service_file_program(*text), std::string(GetParam().path));
+}
+
 TEST(ServiceFileTest, NamesTheBusNameAndTheExecLine) {
   EXPECT_EQ(service_file_text("/opt/My Apps/veltrane"),
             "[D-BUS Service]\nName=Veltrane.Application\nExec=\"/opt/My Apps/veltrane\" "
@@ -155,6 +163,93 @@ TEST_F(DataHomeTest, UnsetEmptyOrRelativeFallsBackToTheHomeFolder) {
   EXPECT_EQ(user_data_home(), "/home/ann/.local/share");
   setenv("XDG_DATA_HOME", "relative/data", 1);
   EXPECT_EQ(user_data_home(), "/home/ann/.local/share");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AtomicWriteTest, TheModeFollowsTheUmaskWhichStaysAsItWas) {
+  TempDir folder;
+  const mode_t before = umask(027);
+  ASSERT_TRUE(write_file_atomically(folder.file("a"), "x"));
+  struct stat info {};
+  ASSERT_EQ(stat(folder.file("a").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(umask(before), 027u);
+}
+
+// A start without switches, by what is registered already.
+struct StartRow {
+  const char* name;
+  const char* user_program;    // in the per-user file; null: no file; "SELF": this program
+  const char* system_program;  // in a system-wide file; null: none; "SELF": this program
+  StartRegistration expected;
+  const char* user_program_after;  // null: no per-user file after
+};
+
+void PrintTo(const StartRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class StartRegistrationTest : public ::testing::TestWithParam<StartRow> {};
+
+TEST_P(StartRegistrationTest, WritesOnlyWhatIsMissingOrStale) {
+  const StartRow& row = GetParam();
+  TempDir folder;
+  const std::string self = folder.file("bin/veltrane");
+  std::filesystem::create_directories(folder.file("bin"));
+  std::filesystem::copy_file("/bin/true", self);
+  const auto program = [&](const char* name) { return std::string(name) == "SELF" ? self : name; };
+  const std::string data_home = folder.file("home");
+  const std::string system = folder.file("system");
+  if (row.user_program != nullptr) {
+    ASSERT_TRUE(register_server(data_home, program(row.user_program), "<node/>"));
+  }
+  if (row.system_program != nullptr) {
+    ASSERT_TRUE(write_file_atomically(service_file_path(system),
+                                      *service_file_text(program(row.system_program))));
+  }
+
+  EXPECT_EQ(register_at_start(data_home, {folder.file("elsewhere"), system}, self, "<node/>"),
+            row.expected);
+  if (row.user_program_after == nullptr) {
+    EXPECT_FALSE(std::filesystem::exists(service_file_path(data_home)));
+    EXPECT_FALSE(std::filesystem::exists(interface_file_path(data_home)));
+  } else {
+    EXPECT_EQ(service_file_program(read_text(service_file_path(data_home))),
+              program(row.user_program_after));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registrations, StartRegistrationTest,
+    ::testing::Values(
+        StartRow{"NothingRegistered", nullptr, nullptr, StartRegistration::Written, "SELF"},
+        StartRow{"AnotherExistingProgramIsTrusted", "/bin/sh", nullptr, StartRegistration::Kept,
+                 "/bin/sh"},
+        StartRow{"AProgramThatIsGoneIsReplaced", "/nonexistent/veltrane", nullptr,
+                 StartRegistration::Written, "SELF"},
+        StartRow{"InstalledWritesNothing", nullptr, "SELF", StartRegistration::Installed, nullptr},
+        StartRow{"InstalledRemovesAStaleOne", "/nonexistent/veltrane", "SELF",
+                 StartRegistration::Installed, nullptr},
+        StartRow{"InstalledLeavesAUsersOwn", "/bin/sh", "SELF", StartRegistration::Installed,
+                 "/bin/sh"},
+        StartRow{"ASystemFileForAnotherProgramIsNotThisOnesInstall", nullptr, "/bin/sh",
+                 StartRegistration::Written, "SELF"}),
+    [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
+
+TEST(SystemDataDirsTest, AbsoluteEntriesOrTheDefault) {
+  const char* saved = std::getenv("XDG_DATA_DIRS");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  setenv("XDG_DATA_DIRS", "/a:relative::/b/c", 1);
+  EXPECT_EQ(system_data_dirs(), (std::vector<std::string>{"/a", "/b/c"}));
+  setenv("XDG_DATA_DIRS", "", 1);
+  EXPECT_EQ(system_data_dirs(), (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
+  if (saved != nullptr)
+    setenv("XDG_DATA_DIRS", saved_value.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_DIRS");
 }
 
 }  // namespace

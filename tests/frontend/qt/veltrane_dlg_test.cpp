@@ -75,7 +75,8 @@ class WindowTest : public ::testing::Test {
   }
 
   test_support::TempDir folder_;
-  CVeltraneDlg window_;
+  AppLifetime lifetime_;
+  CVeltraneDlg window_{lifetime_};
 };
 
 TEST_F(WindowTest, StartsEmptyTitledWithAMinimiseBoxAndNoMaximiseBox) {
@@ -126,6 +127,19 @@ TEST_P(WindowPlacementTest, ControlSitsOnItsDialogUnitsAndStaysOnResize) {
   window_.resize(window_.width() * 2, window_.height() + 40);
   QApplication::processEvents();
   EXPECT_EQ(control->geometry(), expected);
+}
+
+TEST_F(WindowTest, CannotBeShrunkBelowItsTemplateSize) {
+  const DialogUnits units(window_.font());
+  const QSize least(units.to_pixels_x(431), units.to_pixels_y(135));
+  EXPECT_EQ(window_.minimumSize(), least);
+  // Tried by hand at this size, which cut off OK, Cancel and the status line.
+  window_.resize(500, 150);
+  QApplication::processEvents();
+  EXPECT_EQ(window_.size(), least);
+  const QRect inside = window_.rect();
+  for (const char* name : {"okButton", "cancelButton", "statusLine"})
+    EXPECT_TRUE(inside.contains(child<QWidget>(name)->geometry())) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Template, WindowPlacementTest,

@@ -68,36 +68,49 @@ pids+=("$veltrane_pid")
 wait_for 30 has_window "$veltrane_pid" || fail "the veltrane window did not appear"
 target="$(window_of "$veltrane_pid")"
 wait_for 10 state_has "window=visible" || fail "no window state"
+target_x=0 target_y=0 target_w=0 target_h=0
 
-"$bin/drag_source" 20 20 "${files[@]}" >"$work/drag.out" 2>"$work/drag.err" &
-source_pid=$!
-pids+=("$source_pid")
-wait_for 30 has_window "$source_pid" || fail "the drag source did not appear"
-source="$(window_of "$source_pid")"
-sleep 0.3
+# Drags the files $2... from a drag_source program onto the window of the process $1.
+drop_onto() {
+  local window_pid="$1"
+  shift
+  local target source source_pid X Y WIDTH HEIGHT SCREEN from_x from_y to_x to_y
+  target="$(window_of "$window_pid")"
+  rm -f "$work/drag.out"
+  "$bin/drag_source" 20 20 "$@" >"$work/drag.out" 2>"$work/drag.err" &
+  source_pid=$!
+  pids+=("$source_pid")
+  wait_for 30 has_window "$source_pid" || fail "the drag source did not appear"
+  source="$(window_of "$source_pid")"
+  sleep 0.3
 
-eval "$(xdotool getwindowgeometry --shell "$source")"
-from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
-eval "$(xdotool getwindowgeometry --shell "$target")"
-to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 3))
-target_x=$X target_y=$Y target_w=$WIDTH target_h=$HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$source")"
+  from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+  eval "$(xdotool getwindowgeometry --shell "$target")"
+  to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 3))
+  target_x=$X target_y=$Y target_w=$WIDTH target_h=$HEIGHT
 
-xdotool mousemove "$from_x" "$from_y"
-sleep 0.2
-xdotool mousedown 1
-sleep 0.3
-# The drag starts once the pointer moves; then it crosses over to the target in steps, so both
-# sides see the pointer enter, move and stay before the release.
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove $((from_x + (to_x - from_x) * step / 8)) $((from_y + (to_y - from_y) * step / 8))
-  sleep 0.1
-done
-xdotool mousemove "$to_x" $((to_y + 2))
-sleep 0.3
-xdotool mouseup 1
+  xdotool mousemove "$from_x" "$from_y"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.3
+  # The drag starts once the pointer moves; then it crosses over to the target in steps, so both
+  # sides see the pointer enter, move and stay before the release.
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((from_x + (to_x - from_x) * step / 8)) $((from_y + (to_y - from_y) * step / 8))
+    sleep 0.1
+  done
+  xdotool mousemove "$to_x" $((to_y + 2))
+  sleep 0.3
+  xdotool mouseup 1
 
-wait_for 10 grep -q . "$work/drag.out" || fail "the drag did not end"
-[ "$(cat "$work/drag.out")" = "dropped" ] || fail "the drop was refused: $(cat "$work/drag.out")"
+  wait_for 10 grep -q . "$work/drag.out" || fail "the drag did not end"
+  [ "$(cat "$work/drag.out")" = "dropped" ] || fail "the drop was refused: $(cat "$work/drag.out")"
+  # Its window would be in the way of the next drag.
+  kill "$source_pid" 2>/dev/null || true
+}
+
+drop_onto "$veltrane_pid" "${files[@]}"
 
 shoot() {  # the window's area of the screen, to $1
   import -window root -crop "${target_w}x${target_h}+${target_x}+${target_y}" +repage "$1"
@@ -139,4 +152,31 @@ sleep 0.2
 xdotool key Return
 wait_for 10 sh -c "! kill -0 $veltrane_pid" || fail "OK did not end veltrane"
 wait "$veltrane_pid" || fail "veltrane ended with status $?: $(cat "$work/veltrane.err")"
+
+# SIGTERM (as at logout) in the middle of a file: the program finishes that file with its true
+# sizes, then ends by the signal.
+talk="$drop_dir/talk.opus"
+"$bin/make_opus_fixture" "$talk" --channels 1 --seconds 600 --complexity 0
+XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" "$bin/veltrane" \
+  2>"$work/veltrane.err" &
+veltrane_pid=$!
+pids+=("$veltrane_pid")
+wait_for 30 has_window "$veltrane_pid" || fail "the second veltrane window did not appear"
+drop_onto "$veltrane_pid" "$talk"
+mid_file() {
+  grep -q '^status=talk.opus' "$work/state" || return 1
+  [ "$(sed -n 's/^position=//p' "$work/state")" -ge 1 ]
+}
+wait_for 120 mid_file || fail "never saw talk.opus converting"
+kill -TERM "$veltrane_pid"
+status=0
+wait "$veltrane_pid" || status=$?
+[ "$status" = $((128 + 15)) ] || fail "veltrane ended with status $status, not by SIGTERM: $(cat "$work/veltrane.err")"
+wav="$drop_dir/talk.wav"
+size=$(stat -c %s "$wav")
+u32() { od -An -tu4 -j "$1" -N4 "$wav" | tr -d ' '; }
+[ "$(u32 4)" = $((size - 8)) ] || fail "talk.wav: RIFF size $(u32 4), file $size bytes"
+[ "$(dd if="$wav" bs=1 skip=36 count=4 2>/dev/null)" = data ] || fail "talk.wav: no data chunk at 36"
+[ "$(u32 40)" = $((size - 44)) ] || fail "talk.wav: data size $(u32 40), file $size bytes"
+[ "$size" -lt $((600 * 16000 * 2)) ] || fail "talk.wav was not cut short"
 echo "PASS"

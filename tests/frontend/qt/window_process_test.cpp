@@ -2,12 +2,18 @@
 // batches of drops converted in order, OK against Cancel, Esc and the close box, an attached
 // automation object, and the About box during a conversion.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "conversion_files.h"
 #include "process_runner.h"
+#include "spawned_program.h"
 #include "wav_reader.h"
 
 namespace {
@@ -130,11 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, WindowProxyTest,
     ::testing::Values(
         // Hidden, not ended: a later completion shows the window again; only done() ends it.
-        ProxyCase{"proxy-ok", "active 1\nvisible 0\nvisible 1\nresult 7\nproxy link cleared\n"},
+        ProxyCase{"proxy-ok",
+                  "active 1\nvisible 0\nvisible 1\nresult 7\nwindow known 0\nreleased\n"},
         ProxyCase{"proxy-close-box",
-                  "active 1\nvisible 0\nvisible 1\nresult 7\nproxy link cleared\n"},
+                  "active 1\nvisible 0\nvisible 1\nresult 7\nwindow known 0\nreleased\n"},
         // Cancel still stops the conversion before hiding.
-        ProxyCase{"proxy-cancel", "active 0\nvisible 0\nresult 7\nproxy link cleared\n"}),
+        ProxyCase{"proxy-cancel", "active 0\nvisible 0\nresult 7\nwindow known 0\nreleased\n"}),
     [](const auto& info) {
       const std::string name = info.param.scenario;
       return name == "proxy-ok"          ? std::string("Ok")
@@ -151,6 +158,63 @@ TEST_F(WindowProcessTest, TheAboutBoxOpensWhileTheConversionGoesOn) {
             "complete\n"
             "result 1\n");
   EXPECT_TRUE(is_full_wav(path("long.wav"), 1, 60 * kSecond));
+}
+
+}  // namespace
+
+namespace {
+
+// Cycles of: a 60-second file dropped, then the program ended at a random point of the file (or
+// before its run, or after it) by OK or by SIGTERM. Whatever WAV file is left is whole: its header
+// is valid and its sizes are the file's. VELTRANE_END_CYCLES changes the number of cycles.
+TEST_F(WindowProcessTest, EndingAtARandomMomentLeavesOnlyWholeWavFiles) {
+  constexpr std::int64_t kFrames = 60 * kSecond;
+  write_opus(path("talk.opus"), 1, kFrames);
+  const char* cycles_variable = std::getenv("VELTRANE_END_CYCLES");
+  const int cycles = cycles_variable != nullptr ? std::atoi(cycles_variable) : 20;
+  const unsigned seed = std::random_device()();
+  std::mt19937 random(seed);
+  RecordProperty("seed", static_cast<int>(seed));
+  int cut = 0;
+  int whole = 0;
+  int none = 0;
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    std::filesystem::remove(path("talk.wav"));
+    // Mostly mid-file; now and then at once, or after the end.
+    const std::int64_t permille = cycle % 10 == 0 ? 0 : cycle % 10 == 5 ? 1000 : random() % 1000;
+    const bool by_signal = cycle % 2 == 1;
+    SCOPED_TRACE("cycle " + std::to_string(cycle) + (by_signal ? " SIGTERM" : " OK") + " at " +
+                 std::to_string(permille) + "/1000, seed " + std::to_string(seed));
+    test_support::SpawnedProgram program(
+        WINDOW_SCENARIOS_PATH,
+        {by_signal ? "end-signal" : "end-ok", std::to_string(permille), path("talk.opus")});
+    if (by_signal) {
+      ASSERT_EQ(program.read_line(), "now");
+      kill(program.pid(), SIGTERM);
+    }
+    EXPECT_EQ(program.read_all(), "stopped 1\n");
+    const test_support::Ending ending = program.wait();
+    EXPECT_EQ(ending.signal, by_signal ? SIGTERM : 0);
+    EXPECT_EQ(ending.status, by_signal ? -1 : 0);
+
+    if (!std::filesystem::exists(path("talk.wav"))) {
+      ++none;
+      continue;
+    }
+    const test_support::WavInfo wav =
+        test_support::parse_wav(test_support::read_bytes(path("talk.wav")));
+    ASSERT_TRUE(wav.valid);
+    ASSERT_TRUE(wav.sizes_match_file());
+    if (static_cast<std::int64_t>(wav.frames_in_file()) == kFrames / 3)
+      ++whole;
+    else
+      ++cut;
+  }
+  std::printf("%d cycles: %d cut short, %d whole, %d without a file\n", cycles, cut, whole, none);
+  // The moments chosen did land inside runs: the check above saw files being written.
+  if (cycles >= 10) {
+    EXPECT_GT(cut, 0);
+  }
 }
 
 }  // namespace

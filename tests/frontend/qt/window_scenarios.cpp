@@ -6,9 +6,14 @@
 //   window_scenarios ok|cancel|escape|close-box LONG NEXT
 //                                                     LONG NEXT dropped; the action mid-LONG
 //   window_scenarios proxy-ok|proxy-cancel|proxy-close-box TEXT
-//                                                     an automation object attached; the action,
-//                                                     then a drop of TEXT, then done(7)
+//                                                     a client holds an automation object; the
+//                                                     action, then a drop of TEXT, then done(7)
 //   window_scenarios about LONG                       the About box opened mid-LONG
+//   window_scenarios end-ok|end-signal PERMILLE FILE  FILE dropped; once PERMILLE thousandths of
+//                                                     it are decoded (0: at once; 1000: once
+//                                                     complete), OK is pressed (end-ok) or "now"
+//                                                     is said for the test to send SIGTERM
+// The end-* cases end as the program does: the worker is stopped and waited for.
 //
 // Prints what it saw, one fact a line, and exits 0.
 #include <unistd.h>
@@ -20,16 +25,19 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "about_dlg.h"
+#include "app_lifetime.h"
 #include "conversion_queue.h"
+#include "conversion_worker.h"
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
+#include "termination_signals.h"
 #include "veltrane_dlg.h"
-#include "veltrane_dlg_auto_proxy.h"
 #include "window_test_support.h"
 
 namespace {
@@ -116,9 +124,13 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   const std::vector<std::string> files(argv + 2, argv + argc);
 
-  auto* window = new CVeltraneDlg;
+  AppLifetime lifetime;
+  auto* window = new CVeltraneDlg(lifetime);
   Scenario scenario(*window);
-  CVeltraneDlgAutoProxy proxy;
+  TerminationSignals termination;
+  QObject::connect(&termination, &TerminationSignals::received, window,
+                   [window] { window->done(QDialog::Rejected); });
+  AppLifetime::ObjectId object = 0;
 
   if (name == "batches" && files.size() == 4) {
     QTimer::singleShot(0, [&] {
@@ -140,8 +152,7 @@ int main(int argc, char** argv) {
       close_request(*window, name);
     });
   } else if (name.rfind("proxy-", 0) == 0 && files.size() == 1) {
-    window->m_attachedProxy = &proxy;
-    proxy.m_ownerDialog = window;
+    object = lifetime.add_object();
     QTimer::singleShot(0, [&] {
       require(wait_until([&] { return window->isVisible(); }), "never shown");
       close_request(*window, name.substr(6));
@@ -187,11 +198,36 @@ int main(int argc, char** argv) {
       say("complete");
       window->done(QDialog::Accepted);
     });
+  } else if ((name == "end-ok" || name == "end-signal") && files.size() == 2) {
+    QTimer::singleShot(0, [&] {
+      const std::int64_t permille = std::stoll(files[0]);
+      scenario.drop({files[1]});
+      if (permille >= 1000) {
+        require(scenario.wait_complete(), "no completion");
+      } else if (permille > 0) {
+        require(wait_until([&] {
+                  const std::int64_t total = progress_total_samples.load();
+                  return total > 0 && progress_decoded_samples.load() * 1000 >= total * permille;
+                }),
+                "never there");
+      }
+      if (name == "end-ok")
+        window->findChild<QPushButton*>("okButton")->click();
+      else
+        say("now");
+    });
   } else {
     return 2;
   }
 
   const int result = window->DoModal();
+  if (name.rfind("end-", 0) == 0) {
+    // What the program does once its window has ended, however it ended.
+    say(std::string("stopped ") + (stop_conversion_worker(std::chrono::seconds(5)) ? "1" : "0"));
+    delete window;
+    TerminationSignals::end_as_signalled();
+    return 0;
+  }
   say("result " + std::to_string(result));
   // The worker finishes the file it was writing before the process ends, so that the test can
   // read it; the queue then holds what was never taken.
@@ -201,7 +237,11 @@ int main(int argc, char** argv) {
     for (const std::string& path : conversion_queue()) say("queued " + path);
   }
   delete window;
-  if (name.rfind("proxy-", 0) == 0)
-    say(std::string("proxy link ") + (proxy.m_ownerDialog == nullptr ? "cleared" : "kept"));
+  if (name.rfind("proxy-", 0) == 0) {
+    say(std::string("window known ") + (lifetime.has_window() ? "1" : "0"));
+    // The client lets go after the window has gone: nothing of the window is touched.
+    lifetime.remove_object(object);
+    say("released");
+  }
   return 0;
 }

@@ -1,0 +1,63 @@
+#include "termination_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+int g_pipe[2] = {-1, -1};
+std::atomic<int> g_received{0};
+
+extern "C" void on_termination_signal(int signal_number) {
+  const int saved_errno = errno;
+  int expected = 0;
+  g_received.compare_exchange_strong(expected, signal_number);
+  const unsigned char byte = static_cast<unsigned char>(signal_number);
+  // A full pipe already holds a wake-up; nothing more to do.
+  [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+  if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+  connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::read_pipe);
+  struct sigaction action {};
+  action.sa_handler = on_termination_signal;
+  sigemptyset(&action.sa_mask);
+  // Restarted system calls: the rest of the program need not expect EINTR. One delivery only: a
+  // second signal has the default action, for a user who insists.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (const int signal_number : kSignals) sigaction(signal_number, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals() {
+  // The handlers stay: they only write to the pipe, which stays open until the process ends.
+  m_notifier.reset();
+}
+
+int TerminationSignals::received_signal() {
+  return g_received.load();
+}
+
+void TerminationSignals::end_as_signalled() {
+  const int signal_number = g_received.load();
+  if (signal_number == 0) return;
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void TerminationSignals::read_pipe() {
+  unsigned char bytes[16];
+  while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  if (const int signal_number = g_received.load(); signal_number != 0) emit received(signal_number);
+}
