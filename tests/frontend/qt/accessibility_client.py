@@ -76,6 +76,9 @@ class Steps:
         # The label that is neither the drop area nor a button: its name is its text.
         for accessible in walk(self.window):
             if accessible.getRoleName() == "label" and accessible.description == "Status":
+                # Read afresh from the application: this client's cache follows the name only
+                # through change events, which may come later than the text itself.
+                accessible.clear_cache()
                 return accessible
         return None
 
@@ -126,12 +129,15 @@ class Steps:
         status = self.status_line()
         if status.name != "Conversion Complete.":
             return
+        heard = [name for role, name in names_heard if role == "label"]
+        # The change's event may reach this client after the text it announces can be read.
+        if "Conversion Complete." not in heard:
+            return
         value = self.control("progress bar", "Conversion progress").queryValue()
         say("after the batch: status %r, progress %d of %d" %
             (status.name, value.currentValue, value.maximumValue))
         if value.currentValue != value.maximumValue or value.maximumValue <= 0:
             fail("the bar does not show the batch finished")
-        heard = [name for role, name in names_heard if role == "label"]
         say("status changes heard: %r" % heard)
         if heard.count(next_name) != 1 or heard.count("Conversion Complete.") != 1:
             fail("each change of the status line is to be announced once")
