@@ -33,5 +33,8 @@ step "AddressSanitizer build" build build-asan -DVELTRANE_ASAN=ON
 step "AddressSanitizer tests" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE crash
 step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON
+# Not the end-to-end runs (label e2e): they drive whole programs whose bus and accessibility
+# threads live in Qt's own, uninstrumented libraries, where the sanitizer reports races it cannot
+# see the synchronisation of; the in-process window and worker tests cover our threads.
 step "ThreadSanitizer tests" \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window"
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window" -LE e2e
