@@ -2,7 +2,13 @@
 # registry entries and the display's resolution stay within the test), on the virtual X server
 # the test runs under, and small helpers. Needs bash.
 #   wine_gui_setup PREFIX [DPI]
-wine=${WINE:-wine}
+# The loader is named outright, as wine_run.sh does: Debian's `wine` starts the 32-bit one
+# whenever it is installed, which cannot serve a 64-bit prefix.
+case "${VELTRANE_WINEARCH:-win64}" in
+  win32) wine=${WINE:-/usr/lib/wine/wine} ;;
+  *) wine=${WINE:-/usr/lib/wine/wine64} ;;
+esac
+export WINELOADER="$wine"
 
 wine_gui_setup() {
   WINEPREFIX="$(realpath -m "$1")"
