@@ -4,10 +4,13 @@ roles, names and the progress bar's value while a file converts, hears the statu
 changes, waits for the last word and presses OK through its action. Prints a transcript; exits
 non-zero on the first thing that is not as a screen reader needs it.
 
-    accessibility_client.py PID FIRST_STATUS NEXT_STATUS
+    accessibility_client.py PID_FILE FIRST_STATUS NEXT_STATUS
 
+The client listens before the program starts: it prints "listening" once its listener is known
+to the registry, and then waits for the program's process id in PID_FILE. An application's bridge
+learns at its start which events have listeners, so every change after that start must be heard.
 FIRST_STATUS is the status line while the first file converts, NEXT_STATUS while the next one
-does, which begins while the client listens.
+does.
 """
 import sys
 import time
@@ -15,7 +18,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-pid = int(sys.argv[1])
+pid_file = sys.argv[1]
+pid = None
 file_name = sys.argv[2]
 next_name = sys.argv[3]
 names_heard = []
@@ -52,10 +56,21 @@ def find_application():
     return None
 
 
-def on_name_change(event):
+def read_pid():
     try:
-        if event.source.get_process_id() == pid:
-            names_heard.append((event.source.getRoleName(), event.source.name))
+        with open(pid_file) as f:
+            return int(f.read())
+    except (OSError, ValueError):
+        return None
+
+
+def on_name_change(event):
+    # The event names its source only, as a screen reader gets it: the name is read now, afresh.
+    # A late event may so read a later text, never an earlier one.
+    try:
+        event.source.clear_cache()
+        names_heard.append((event.source.get_process_id(), event.source.getRoleName(),
+                            event.source.name))
     except GLib.GError:
         pass
 
@@ -85,6 +100,8 @@ class Steps:
 
     def tick(self):
         if time.monotonic() > deadline:
+            if self.state == "find":
+                say("pid %r; applications on the desktop: %r" % (pid, self.applications()))
             fail("gave up in state " + self.state)
         try:
             getattr(self, "step_" + self.state)()
@@ -92,7 +109,23 @@ class Steps:
             say("(retrying after " + str(error) + ")")
         return self.state != "done"
 
+    def applications(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        found = []
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                found.append((app.name, app.get_process_id(), app.childCount))
+            except (GLib.GError, AttributeError) as error:
+                found.append(str(error))
+        return found
+
     def step_find(self):
+        global pid
+        if pid is None:
+            pid = read_pid()
+            if pid is None:
+                return
         app = find_application()
         if app is None:
             return
@@ -130,13 +163,12 @@ class Steps:
         status = self.status_line()
         if status.name != "Conversion Complete.":
             return
-        heard = [name for role, name in names_heard if role == "label"]
-        # The change's event may reach this client after the text it announces can be read: wait
-        # for it a while; its absence alone fails nothing (see below).
+        heard = [name for source, role, name in names_heard if source == pid and role == "label"]
+        # The event may reach this client a little after the text it announces can be read.
         if "Conversion Complete." not in heard:
             if self.complete_seen is None:
                 self.complete_seen = time.monotonic()
-            if time.monotonic() - self.complete_seen < 10:
+            if time.monotonic() - self.complete_seen < 30:
                 return
         value = self.control("progress bar", "Conversion progress").queryValue()
         say("after the batch: status %r, progress %d of %d" %
@@ -144,10 +176,16 @@ class Steps:
         if value.currentValue != value.maximumValue or value.maximumValue <= 0:
             fail("the bar does not show the batch finished")
         say("status changes heard: %r" % heard)
-        # Change events reach a client only once the application's bridge knows it listens,
-        # which races with the first changes; what is heard must still be heard once only.
-        if heard.count(next_name) > 1 or heard.count("Conversion Complete.") > 1:
-            fail("each change of the status line is to be announced once")
+        # Three changes: the first file, the next one, the last word. The first may come before
+        # the program's bridge is on the bus; each later one is announced once, in order.
+        changes = [file_name, next_name, "Conversion Complete."]
+        if not 2 <= len(heard) <= 3:
+            fail("%d announcements of the status line's 3 changes" % len(heard))
+        if heard[-1] != "Conversion Complete.":
+            fail("the last word was not announced last")
+        places = [changes.index(name) if name in changes else -1 for name in heard]
+        if -1 in places or places != sorted(places):
+            fail("announcements read out of order or unknown: %r" % heard)
         ok = self.control("push button", "OK")
         action = ok.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
@@ -163,6 +201,7 @@ class Steps:
 
 steps = Steps()
 pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
+say("listening")
 GLib.timeout_add(50, steps.tick)
 pyatspi.Registry.start()
 sys.exit(0 if steps.state == "done" else 1)

@@ -34,13 +34,29 @@ long="$work/Lecture recording.opus"
 short="$work/Short note.opus"
 "$bin/make_opus_fixture" "$short" --channels 1 --seconds 1 --complexity 0
 
+# The client listens first, so that the program's bridge knows of it from its start.
+/usr/bin/python3 "$here/accessibility_client.py" "$work/veltrane.pid" \
+  "Lecture recording.opus (1 of 2)" "Short note.opus (2 of 2)" >"$work/client.out" &
+client_pid=$!
+pids+=("$client_pid")
+for _ in $(seq 1 3000); do
+  grep -qx listening "$work/client.out" && break
+  kill -0 "$client_pid" 2>/dev/null || break
+  sleep 0.02
+done
+grep -qx listening "$work/client.out" || { cat "$work/client.out" >&2; fail "the client did not start"; }
+
 XDG_DATA_HOME="$work/data" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
   "$bin/veltrane" "$long" "$short" 2>"$work/veltrane.err" &
 veltrane_pid=$!
 pids+=("$veltrane_pid")
+echo "$veltrane_pid" >"$work/veltrane.pid.new"
+mv "$work/veltrane.pid.new" "$work/veltrane.pid"
 
-/usr/bin/python3 "$here/accessibility_client.py" "$veltrane_pid" \
-  "Lecture recording.opus (1 of 2)" "Short note.opus (2 of 2)" ||
+client_status=0
+wait "$client_pid" || client_status=$?
+cat "$work/client.out"
+[ "$client_status" = 0 ] ||
   { cat "$work/veltrane.err" >&2; fail "the accessibility client did not get through"; }
 
 # OK ends the program at once.
