@@ -1,0 +1,236 @@
+// Ctrl-C and Ctrl-Break in ravelin.exe's console: the run stops, the WAV is finished with its true
+// sizes under the name asked for, and the status is the one a Linux shell reports for SIGINT.
+//
+// The test owns a fresh console and starts ravelin.exe on it, reading a chained stream from a
+// pipe that the test keeps filling for as long as ravelin reads, so only the control event can
+// end the run. Ctrl-C goes through the console (GenerateConsoleCtrlEvent). Ctrl-Break goes the
+// same way where the console takes it; Wine's console server refuses every event but Ctrl-C, so
+// there it is delivered as a console host delivers any control event: a thread started in the
+// process at the system's CtrlRoutine with the event as its argument, which runs the process's
+// registered handlers (and the default one, ExitProcess, when none takes it).
+#include <windows.h>
+// After windows.h, which it needs.
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "opus_fixtures.h"
+#include "wav_reader.h"
+#include "windows_test_support.h"
+
+namespace {
+
+using test_support::parse_wav;
+using test_support::WavInfo;
+using windows_test::TempDir;
+
+constexpr DWORD kInterruptStatus = 128 + 2;  // a Linux shell's status for a run ended by SIGINT
+constexpr DWORD kRate = 16000;
+constexpr ULONGLONG kFeedLimitMilliseconds = 60000;  // fail rather than feed forever
+constexpr DWORD kExitWaitMilliseconds = 60000;
+constexpr int64_t kLinkFrames = 48000 * 2;
+
+// The test survives the events it sends to its own console.
+BOOL WINAPI keep_test_running(DWORD) {
+  return TRUE;
+}
+
+std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool progress_line_shown(const std::filesystem::path& errors) {
+  const std::vector<unsigned char> text = read_bytes(errors);
+  return std::find(text.begin(), text.end(), '[') != text.end();
+}
+
+// Two chained links with distinct serial numbers: repeated, they make a valid stream of any
+// length.
+std::vector<unsigned char> two_links() {
+  std::vector<fixtures::LinkSpec> links(2);
+  for (fixtures::LinkSpec& link : links) {
+    link.frames = kLinkFrames;
+    link.signal.kind = fixtures::SignalKind::music;
+  }
+  return fixtures::make_opus(links);
+}
+
+// The address of the system's control routine in `process`: its offset in kernelbase here, added
+// to kernelbase's base there.
+void* control_routine_in(DWORD process_id) {
+  const HMODULE here = GetModuleHandleW(L"kernelbase.dll");
+  const auto routine = reinterpret_cast<uintptr_t>(GetProcAddress(here, "CtrlRoutine"));
+  if (here == nullptr || routine == 0) return nullptr;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id);
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  void* found = nullptr;
+  for (BOOL more = Module32FirstW(snapshot, &module); more && found == nullptr;
+       more = Module32NextW(snapshot, &module)) {
+    if (_wcsicmp(module.szModule, L"kernelbase.dll") == 0)
+      found = module.modBaseAddr + (routine - reinterpret_cast<uintptr_t>(here));
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// How the event reached ravelin, for the test's record.
+std::string send_event(DWORD event, const PROCESS_INFORMATION& ravelin) {
+  if (GenerateConsoleCtrlEvent(event, 0)) return "console";
+  const DWORD refused = GetLastError();
+  void* routine = control_routine_in(ravelin.dwProcessId);
+  if (routine == nullptr) return "none: the console refused it (" + std::to_string(refused) + ")";
+  const HANDLE thread = CreateRemoteThread(
+      ravelin.hProcess, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(routine),
+      reinterpret_cast<void*>(static_cast<uintptr_t>(event)), 0, nullptr);
+  if (thread == nullptr)
+    return "none: no thread in ravelin (" + std::to_string(GetLastError()) + ")";
+  CloseHandle(thread);
+  return "control routine (the console refused it: " + std::to_string(refused) + ")";
+}
+
+struct Interrupted {
+  DWORD status = 0;
+  std::string delivery;
+  int64_t frames_fed = 0;        // 48 kHz frames of the writes begun
+  bool stopped_reading = false;  // before the test's limit: the event ended the run
+};
+
+// Runs ravelin.exe on `dir`/out.wav and sends `events` once it shows progress.
+Interrupted interrupt_conversion(const TempDir& dir, const std::vector<DWORD>& events) {
+  Interrupted result;
+  const std::vector<unsigned char> stream = two_links();
+  const std::filesystem::path errors = dir.path() / "err.txt";
+
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE error_file = CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, CREATE_ALWAYS, 0, nullptr);
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (error_file == INVALID_HANDLE_VALUE || !CreatePipe(&read_end, &write_end, nullptr, 0)) {
+    ADD_FAILURE() << "no error file or pipe: " << GetLastError();
+    return result;
+  }
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = read_end;
+  startup.hStdOutput = error_file;
+  startup.hStdError = error_file;
+  std::wstring command = L"\"" + std::filesystem::path(RAVELIN_PATH).wstring() + L"\" --rate " +
+                         std::to_wstring(kRate) + L" - \"" + (dir.path() / L"out.wav").wstring() +
+                         L"\"";
+  PROCESS_INFORMATION ravelin{};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &ravelin);
+  CloseHandle(read_end);
+  CloseHandle(error_file);
+  if (!started) {
+    CloseHandle(write_end);
+    ADD_FAILURE() << "ravelin.exe did not start: " << GetLastError();
+    return result;
+  }
+
+  // Fed until ravelin stops reading: a write fails once it has gone.
+  const ULONGLONG start = GetTickCount64();
+  bool sent = false;
+  while (GetTickCount64() - start < kFeedLimitMilliseconds) {
+    // Counted before the write: ravelin may have read part of the one it leaves unfinished.
+    result.frames_fed += 2 * kLinkFrames;
+    DWORD written = 0;
+    if (!WriteFile(write_end, stream.data(), static_cast<DWORD>(stream.size()), &written,
+                   nullptr)) {
+      result.stopped_reading = true;
+      break;
+    }
+    if (!sent && progress_line_shown(errors)) {
+      for (const DWORD event : events) result.delivery = send_event(event, ravelin);
+      sent = true;
+    }
+  }
+  CloseHandle(write_end);
+  if (WaitForSingleObject(ravelin.hProcess, kExitWaitMilliseconds) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "ravelin.exe did not end";
+    TerminateProcess(ravelin.hProcess, 1);
+    WaitForSingleObject(ravelin.hProcess, INFINITE);
+  }
+  GetExitCodeProcess(ravelin.hProcess, &result.status);
+  CloseHandle(ravelin.hThread);
+  CloseHandle(ravelin.hProcess);
+  if (!sent) ADD_FAILURE() << "no progress line before the input ended";
+  return result;
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A console of the test's own, shared with ravelin.exe, whatever the test was started from.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    ASSERT_TRUE(SetConsoleCtrlHandler(keep_test_running, TRUE));
+  }
+};
+
+struct EventCase {
+  const char* name;
+  DWORD event;
+};
+
+std::ostream& operator<<(std::ostream& out, const EventCase& row) {
+  return out << row.name;
+}
+
+class Interrupt : public ConsoleTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(Interrupt, FinishesTheFileWithTrueSizesAndTheInterruptStatus) {
+  TempDir dir;
+  const Interrupted result = interrupt_conversion(dir, {GetParam().event});
+  RecordProperty("delivery", result.delivery);
+  std::cout << "event delivered by: " << result.delivery << "\n";
+  EXPECT_TRUE(result.stopped_reading) << "ravelin.exe read on until the test's limit";
+  EXPECT_EQ(result.status, kInterruptStatus) << "delivered by " << result.delivery;
+
+  const std::vector<unsigned char> bytes = read_bytes(dir.path() / "out.wav");
+  const WavInfo info = parse_wav(bytes);
+  ASSERT_TRUE(info.valid) << bytes.size() << " bytes";
+  EXPECT_TRUE(info.sizes_match_file())
+      << "riff " << info.riff_size << " data " << info.data_size << " file " << info.file_size;
+  EXPECT_EQ((info.file_size - info.data_offset) % info.block_align, 0u);
+  EXPECT_GT(info.frames_in_file(), 0u);
+  EXPECT_LE(info.frames_in_file(), static_cast<size_t>(result.frames_fed * kRate / 48000));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / ".out.wav.part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Interrupt,
+                         ::testing::Values(EventCase{"CtrlC", CTRL_C_EVENT},
+                                           EventCase{"CtrlBreak", CTRL_BREAK_EVENT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first event stops the run; the second is left to the system's default handler, which ends
+// the process at once, before the file is finished: STATUS_CONTROL_C_EXIT on Windows, 0 under
+// Wine 8 (its default handler exits with 0). The first one may also have finished the run
+// before the second arrives.
+TEST_F(ConsoleTest, ASecondCtrlCEndsAtOnce) {
+  TempDir dir;
+  const Interrupted result = interrupt_conversion(dir, {CTRL_C_EVENT, CTRL_C_EVENT});
+  EXPECT_TRUE(result.stopped_reading) << "ravelin.exe read on until the test's limit";
+  if (result.status == kInterruptStatus) return;
+  EXPECT_TRUE(result.status == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) || result.status == 0)
+      << "status " << result.status;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.wav"));
+}
+
+}  // namespace
