@@ -2,12 +2,13 @@
 // sizes under the name asked for, and the status is the one a Linux shell reports for SIGINT.
 //
 // The test owns a fresh console and starts ravelin.exe on it, reading a chained stream from a
-// pipe that the test keeps filling for as long as ravelin reads, so only the control event can
-// end the run. Ctrl-C goes through the console (GenerateConsoleCtrlEvent). Ctrl-Break goes the
-// same way where the console takes it; Wine's console server refuses every event but Ctrl-C, so
-// there it is delivered as a console host delivers any control event: a thread started in the
-// process at the system's CtrlRoutine with the event as its argument, which runs the process's
-// registered handlers (and the default one, ExitProcess, when none takes it).
+// pipe that the test keeps filling for as long as ravelin reads (or keeps open with nothing more
+// in it), so only the control event can end the run. Ctrl-C goes through the console
+// (GenerateConsoleCtrlEvent). Ctrl-Break goes the same way where the console takes it; Wine's
+// console server refuses every event but Ctrl-C, so there it is delivered as a console host
+// delivers any control event: a thread started in the process at the system's CtrlRoutine with the
+// event as its argument, which runs the process's registered handlers (and the default one,
+// ExitProcess, when none takes it).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ constexpr DWORD kInterruptStatus = 128 + 2;  // a Linux shell's status for a run
 constexpr DWORD kRate = 16000;
 constexpr ULONGLONG kFeedLimitMilliseconds = 60000;  // fail rather than feed forever
 constexpr DWORD kExitWaitMilliseconds = 60000;
+constexpr DWORD kProgressPollMilliseconds = 10;
 constexpr int64_t kLinkFrames = 48000 * 2;
 
 // The test survives the events it sends to its own console.
@@ -104,11 +106,17 @@ struct Interrupted {
   DWORD status = 0;
   std::string delivery;
   int64_t frames_fed = 0;        // 48 kHz frames of the writes begun
-  bool stopped_reading = false;  // before the test's limit: the event ended the run
+  bool stopped_reading = false;  // with the input still open: the event ended the run
 };
 
-// Runs ravelin.exe on `dir`/out.wav and sends `events` once it shows progress.
-Interrupted interrupt_conversion(const TempDir& dir, const std::vector<DWORD>& events) {
+enum class Feed {
+  endless,  // a chained stream written for as long as ravelin reads
+  stalled,  // half of a stream, and the pipe kept open
+};
+
+// Runs ravelin.exe on `dir`/out.wav reading the pipe fed as `feed` says, and sends `events` once
+// it shows progress.
+Interrupted interrupt_conversion(const TempDir& dir, Feed feed, const std::vector<DWORD>& events) {
   Interrupted result;
   const std::vector<unsigned char> stream = two_links();
   const std::filesystem::path errors = dir.path() / "err.txt";
@@ -144,22 +152,38 @@ Interrupted interrupt_conversion(const TempDir& dir, const std::vector<DWORD>& e
     return result;
   }
 
-  // Fed until ravelin stops reading: a write fails once it has gone.
-  const ULONGLONG start = GetTickCount64();
   bool sent = false;
-  while (GetTickCount64() - start < kFeedLimitMilliseconds) {
-    // Counted before the write: ravelin may have read part of the one it leaves unfinished.
-    result.frames_fed += 2 * kLinkFrames;
-    DWORD written = 0;
-    if (!WriteFile(write_end, stream.data(), static_cast<DWORD>(stream.size()), &written,
-                   nullptr)) {
-      result.stopped_reading = true;
-      break;
-    }
+  const auto send_once_progressing = [&] {
     if (!sent && progress_line_shown(errors)) {
       for (const DWORD event : events) result.delivery = send_event(event, ravelin);
       sent = true;
     }
+  };
+  const ULONGLONG start = GetTickCount64();
+  if (feed == Feed::endless) {
+    // Fed until ravelin stops reading: a write fails once it has gone.
+    while (GetTickCount64() - start < kFeedLimitMilliseconds) {
+      // Counted before the write: ravelin may have read part of the one it leaves unfinished.
+      result.frames_fed += 2 * kLinkFrames;
+      DWORD written = 0;
+      if (!WriteFile(write_end, stream.data(), static_cast<DWORD>(stream.size()), &written,
+                     nullptr)) {
+        result.stopped_reading = true;
+        break;
+      }
+      send_once_progressing();
+    }
+  } else {
+    // Half of the stream, then nothing more while the pipe stays open: ravelin waits in a read.
+    result.frames_fed = 2 * kLinkFrames;
+    DWORD written = 0;
+    WriteFile(write_end, stream.data(), static_cast<DWORD>(stream.size() / 2), &written, nullptr);
+    while (!sent && GetTickCount64() - start < kFeedLimitMilliseconds &&
+           WaitForSingleObject(ravelin.hProcess, kProgressPollMilliseconds) == WAIT_TIMEOUT) {
+      send_once_progressing();
+    }
+    result.stopped_reading =
+        sent && WaitForSingleObject(ravelin.hProcess, kExitWaitMilliseconds) == WAIT_OBJECT_0;
   }
   CloseHandle(write_end);
   if (WaitForSingleObject(ravelin.hProcess, kExitWaitMilliseconds) != WAIT_OBJECT_0) {
@@ -187,6 +211,7 @@ class ConsoleTest : public ::testing::Test {
 struct EventCase {
   const char* name;
   DWORD event;
+  Feed feed;
 };
 
 std::ostream& operator<<(std::ostream& out, const EventCase& row) {
@@ -197,10 +222,10 @@ class Interrupt : public ConsoleTest, public ::testing::WithParamInterface<Event
 
 TEST_P(Interrupt, FinishesTheFileWithTrueSizesAndTheInterruptStatus) {
   TempDir dir;
-  const Interrupted result = interrupt_conversion(dir, {GetParam().event});
+  const Interrupted result = interrupt_conversion(dir, GetParam().feed, {GetParam().event});
   RecordProperty("delivery", result.delivery);
   std::cout << "event delivered by: " << result.delivery << "\n";
-  EXPECT_TRUE(result.stopped_reading) << "ravelin.exe read on until the test's limit";
+  EXPECT_TRUE(result.stopped_reading) << "ravelin.exe did not stop while its input was open";
   EXPECT_EQ(result.status, kInterruptStatus) << "delivered by " << result.delivery;
 
   const std::vector<unsigned char> bytes = read_bytes(dir.path() / "out.wav");
@@ -215,8 +240,11 @@ TEST_P(Interrupt, FinishesTheFileWithTrueSizesAndTheInterruptStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Interrupt,
-                         ::testing::Values(EventCase{"CtrlC", CTRL_C_EVENT},
-                                           EventCase{"CtrlBreak", CTRL_BREAK_EVENT}),
+                         ::testing::Values(EventCase{"CtrlC", CTRL_C_EVENT, Feed::endless},
+                                           EventCase{"CtrlBreak", CTRL_BREAK_EVENT, Feed::endless},
+                                           // As on Linux, where the signal interrupts the read.
+                                           EventCase{"CtrlCWhileTheInputWaits", CTRL_C_EVENT,
+                                                     Feed::stalled}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The first event stops the run; the second is left to the system's default handler, which ends
@@ -225,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Interrupt,
 // before the second arrives.
 TEST_F(ConsoleTest, ASecondCtrlCEndsAtOnce) {
   TempDir dir;
-  const Interrupted result = interrupt_conversion(dir, {CTRL_C_EVENT, CTRL_C_EVENT});
-  EXPECT_TRUE(result.stopped_reading) << "ravelin.exe read on until the test's limit";
+  const Interrupted result = interrupt_conversion(dir, Feed::endless, {CTRL_C_EVENT, CTRL_C_EVENT});
+  EXPECT_TRUE(result.stopped_reading) << "ravelin.exe did not stop while its input was open";
   if (result.status == kInterruptStatus) return;
   EXPECT_TRUE(result.status == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) || result.status == 0)
       << "status " << result.status;
