@@ -22,6 +22,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "opus_fixtures.h"
@@ -105,8 +106,9 @@ std::string send_event(DWORD event, const PROCESS_INFORMATION& ravelin) {
 struct Interrupted {
   DWORD status = 0;
   std::string delivery;
-  int64_t frames_fed = 0;        // 48 kHz frames of the writes begun
-  bool stopped_reading = false;  // with the input still open: the event ended the run
+  int64_t frames_fed = 0;             // 48 kHz frames of the writes begun
+  bool stopped_reading = false;       // with the input still open: the event ended the run
+  std::vector<unsigned char> output;  // what ravelin wrote to standard output
 };
 
 enum class Feed {
@@ -114,9 +116,15 @@ enum class Feed {
   stalled,  // half of a stream, and the pipe kept open
 };
 
-// Runs ravelin.exe on `dir`/out.wav reading the pipe fed as `feed` says, and sends `events` once
-// it shows progress.
-Interrupted interrupt_conversion(const TempDir& dir, Feed feed, const std::vector<DWORD>& events) {
+enum class Output {
+  file,  // `dir`/out.wav
+  pipe,  // a WAV on standard output, a pipe the test reads
+};
+
+// Runs ravelin.exe reading the pipe fed as `feed` says, and sends `events` once it shows
+// progress.
+Interrupted interrupt_conversion(const TempDir& dir, Feed feed, const std::vector<DWORD>& events,
+                                 Output output = Output::file) {
   Interrupted result;
   const std::vector<unsigned char> stream = two_links();
   const std::filesystem::path errors = dir.path() / "err.txt";
@@ -131,25 +139,48 @@ Interrupted interrupt_conversion(const TempDir& dir, Feed feed, const std::vecto
     return result;
   }
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  HANDLE output_read = nullptr;
+  HANDLE output_write = nullptr;
+  if (output == Output::pipe) {
+    if (!CreatePipe(&output_read, &output_write, nullptr, 0)) {
+      ADD_FAILURE() << "no output pipe: " << GetLastError();
+      return result;
+    }
+    SetHandleInformation(output_write, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = read_end;
-  startup.hStdOutput = error_file;
+  startup.hStdOutput = output == Output::pipe ? output_write : error_file;
   startup.hStdError = error_file;
+  const std::wstring target = output == Output::pipe
+                                  ? L"--force-wav - -"
+                                  : L"- \"" + (dir.path() / L"out.wav").wstring() + L"\"";
   std::wstring command = L"\"" + std::filesystem::path(RAVELIN_PATH).wstring() + L"\" --rate " +
-                         std::to_wstring(kRate) + L" - \"" + (dir.path() / L"out.wav").wstring() +
-                         L"\"";
+                         std::to_wstring(kRate) + L" " + target;
   PROCESS_INFORMATION ravelin{};
   const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &ravelin);
   CloseHandle(read_end);
   CloseHandle(error_file);
+  if (output_write != nullptr) CloseHandle(output_write);
   if (!started) {
+    if (output_read != nullptr) CloseHandle(output_read);
     CloseHandle(write_end);
     ADD_FAILURE() << "ravelin.exe did not start: " << GetLastError();
     return result;
+  }
+  // Read while ravelin writes, so that it never waits on a full pipe.
+  std::thread reader;
+  if (output_read != nullptr) {
+    reader = std::thread([&] {
+      char block[65536];
+      DWORD got = 0;
+      while (ReadFile(output_read, block, sizeof block, &got, nullptr) && got > 0)
+        result.output.insert(result.output.end(), block, block + got);
+    });
   }
 
   bool sent = false;
@@ -192,6 +223,10 @@ Interrupted interrupt_conversion(const TempDir& dir, Feed feed, const std::vecto
     WaitForSingleObject(ravelin.hProcess, INFINITE);
   }
   GetExitCodeProcess(ravelin.hProcess, &result.status);
+  if (reader.joinable()) {
+    reader.join();  // the pipe ends with ravelin
+    CloseHandle(output_read);
+  }
   CloseHandle(ravelin.hThread);
   CloseHandle(ravelin.hProcess);
   if (!sent) ADD_FAILURE() << "no progress line before the input ended";
@@ -246,6 +281,28 @@ INSTANTIATE_TEST_SUITE_P(Table, Interrupt,
                                            EventCase{"CtrlCWhileTheInputWaits", CTRL_C_EVENT,
                                                      Feed::stalled}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A WAV on standard output cannot have its sizes written at the end: the stream keeps the
+// placeholders, and the warning says so.
+TEST_F(ConsoleTest, AnOutputPipeKeepsThePlaceholdersWithTheWarning) {
+  TempDir dir;
+  const Interrupted result = interrupt_conversion(dir, Feed::endless, {CTRL_C_EVENT}, Output::pipe);
+  EXPECT_TRUE(result.stopped_reading) << "ravelin.exe did not stop while its input was open";
+  EXPECT_EQ(result.status, kInterruptStatus);
+  const WavInfo info = parse_wav(result.output);
+  ASSERT_TRUE(info.valid) << result.output.size() << " bytes";
+  EXPECT_EQ(info.riff_size, 0x7FFFFFFFu);
+  EXPECT_EQ(info.data_size, 0x7FFFFFFFu);
+  EXPECT_GT(info.frames_in_file(), 0u);
+  EXPECT_EQ((info.file_size - info.data_offset) % info.block_align, 0u);
+  // The standard error stream is in text mode: its lines end as the system's do.
+  const std::vector<unsigned char> errors = read_bytes(dir.path() / "err.txt");
+  const std::string text(errors.begin(), errors.end());
+  EXPECT_NE(
+      text.find("Warning: Cannot update audio size in output file; size will be incorrect.\r\n"),
+      std::string::npos)
+      << text;
+}
 
 // The first event stops the run; the second is left to the system's default handler, which ends
 // the process at once, before the file is finished: STATUS_CONTROL_C_EXIT on Windows, 0 under
