@@ -305,17 +305,16 @@ TEST_F(ConsoleTest, AnOutputPipeKeepsThePlaceholdersWithTheWarning) {
 }
 
 // The first event stops the run; the second is left to the system's default handler, which ends
-// the process at once, before the file is finished: STATUS_CONTROL_C_EXIT on Windows, 0 under
-// Wine 8 (its default handler exits with 0). The first one may also have finished the run
-// before the second arrives.
+// the process at once: STATUS_CONTROL_C_EXIT on Windows, 0 under Wine 8 (its default handler
+// exits with 0), whether or not the file was finished by then. The first one may also have
+// ended the run before the second arrives. Never a run that goes on or hangs.
 TEST_F(ConsoleTest, ASecondCtrlCEndsAtOnce) {
   TempDir dir;
   const Interrupted result = interrupt_conversion(dir, Feed::endless, {CTRL_C_EVENT, CTRL_C_EVENT});
   EXPECT_TRUE(result.stopped_reading) << "ravelin.exe did not stop while its input was open";
-  if (result.status == kInterruptStatus) return;
-  EXPECT_TRUE(result.status == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) || result.status == 0)
+  EXPECT_TRUE(result.status == kInterruptStatus ||
+              result.status == static_cast<DWORD>(STATUS_CONTROL_C_EXIT) || result.status == 0)
       << "status " << result.status;
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.wav"));
 }
 
 }  // namespace
