@@ -23,6 +23,21 @@ std::atomic<int> g_stop_signal{0};
 HANDLE g_run_finished = nullptr;
 // The system allows a closing console's handler about five seconds.
 constexpr DWORD kCloseWaitMilliseconds = 4500;
+// How often a read of the input is cancelled until the run has finished.
+constexpr DWORD kCancelPeriodMilliseconds = 20;
+
+// A read of standard input from a pipe that the writer keeps open waits for more data; on Linux
+// the signal interrupts it, so the stop is seen at once. Here the pending read is cancelled, and
+// again any read begun before the engine saw the stop (it checks between blocks). Only the input
+// is touched: the output's last writes go on. Its own thread: the system runs the handlers of
+// one event after the other, and a second Ctrl-C must still reach them.
+DWORD WINAPI cancel_input_reads(void*) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  do {
+    CancelIoEx(input, nullptr);
+  } while (WaitForSingleObject(g_run_finished, kCancelPeriodMilliseconds) == WAIT_TIMEOUT);
+  return 0;
+}
 
 BOOL WINAPI stop_conversion(DWORD event) {
   int signal_number = kInterrupt;
@@ -35,6 +50,8 @@ BOOL WINAPI stop_conversion(DWORD event) {
   // A second event: the system's default handling ends the process at once.
   if (!g_stop_signal.compare_exchange_strong(expected, signal_number)) return FALSE;
   conversion_active.store(false);
+  const HANDLE canceller = CreateThread(nullptr, 0, cancel_input_reads, nullptr, 0, nullptr);
+  if (canceller != nullptr) CloseHandle(canceller);
   if (signal_number != kInterrupt && g_run_finished != nullptr)
     WaitForSingleObject(g_run_finished, kCloseWaitMilliseconds);
   return TRUE;
