@@ -117,7 +117,8 @@ void decide_rate(const OpusHead* first, DecodeSettings& settings) {
 
 // Writing over the input would destroy it while it is read; two outputs in one file would
 // write over each other. All of this is refused by name before anything is opened for writing;
-// the output is told apart from the input once more by what is really open (output_file_open).
+// the output and the range log are told apart from the input once more by what is really open
+// (output_file_open).
 bool outputs_are_safe(const DecodeSettings& settings) {
   const char* input = settings.input_path;
   const char* output = settings.output_path;
@@ -205,11 +206,16 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
     run.status = 1;
   }
   run.output_file = nullptr;
-  if (run.range_file != nullptr) {
-    std::fclose(run.range_file);
-    // A run that never started leaves nothing behind that it created.
-    if (!run.started && run.range_file_created) std::remove(settings.save_range_path);
+  // The range log follows the output's rules: kept by a run that started, otherwise the file
+  // under its name stays as it was. Its write errors do not change the status.
+  if (run.range_output != nullptr) {
+    output_file_close(run.range_output, run.started);
+    if (output_file_finish(run.range_output, run.started) != 0) {
+      end_progress_line();
+      std::perror(settings.save_range_path);
+    }
   }
+  run.range_output = nullptr;
   run.range_file = nullptr;
   op_free(run.input);
   run.input = nullptr;
@@ -239,14 +245,22 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   decide_rate(first, settings);
 
   if (settings.save_range_path != nullptr) {
-    run.range_file_created = !file_exists(settings.save_range_path);
-    run.range_file = open_file_utf8(settings.save_range_path, "w");
-    if (run.range_file == nullptr) {
+    // Opened as the output is, and told apart from the input by what is open: a name checked
+    // above may name another file by now, or a descriptor that the input open has just made.
+    bool is_input = false;
+    run.range_output = output_file_open(settings.save_range_path, run.input_stream, &is_input);
+    if (run.range_output == nullptr) {
+      if (is_input) {
+        std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n",
+                     settings.save_range_path);
+        return 1;
+      }
       std::perror(settings.save_range_path);
       std::fprintf(stderr, "Could not open save-range file: %s\n", settings.save_range_path);
       std::fprintf(stderr, "Must provide a writable file name.\n");
       return 1;
     }
+    run.range_file = output_file_stream(run.range_output);
   }
 
   settings.channels = settings.force_stereo ? 2 : first->channel_count;

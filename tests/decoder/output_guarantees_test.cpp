@@ -15,6 +15,7 @@
 #include "opus_fixtures.h"
 #include "process_runner.h"
 #include "spawned_program.h"
+#include "tone_input.h"
 #include "wav_reader.h"
 
 namespace {
@@ -24,20 +25,9 @@ using test_support::read_bytes;
 using test_support::read_text;
 using test_support::run_program;
 using test_support::TempDir;
+using test_support::tone;
 using test_support::WavInfo;
-
-fixtures::LinkSpec tone(int64_t frames, int channels = 1) {
-  fixtures::LinkSpec link;
-  link.channels = channels;
-  link.frames = frames;
-  link.signal.frequency_hz = 440.0;
-  link.signal.amplitude = 0.4;
-  return link;
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test_support::write_text;
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -77,33 +67,44 @@ TEST_P(Refusals, NothingIsWrittenAndTheInputStays) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.wav")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Refusals,
-                         ::testing::Values(RefusalCase{"RangeLogIsTheInput",
-                                                       {"--save-range", "IN", "IN", "OUT"},
-                                                       false,
-                                                       "Refusing to overwrite the input file"},
-                                           RefusalCase{"RangeLogIsTheInputThroughALink",
-                                                       {"--save-range", "LINK", "IN", "OUT"},
-                                                       false,
-                                                       "Refusing to overwrite the input file"},
-                                           RefusalCase{"RangeLogIsTheFileOnStandardInput",
-                                                       {"--save-range", "IN", "-", "OUT"},
-                                                       true,
-                                                       "Refusing to overwrite the input file"},
-                                           RefusalCase{"OutputIsTheInputThroughALink",
-                                                       {"LINK", "IN"},
-                                                       false,
-                                                       "Refusing to overwrite the input file"},
-                                           RefusalCase{
-                                               "RangeLogIsTheOutput",
-                                               {"--save-range", "OUT", "IN", "OUT"},
-                                               false,
-                                               "The range log and the output are the same file"},
-                                           RefusalCase{"GainIsNotANumber",
-                                                       {"--gain", "nan", "IN", "OUT"},
-                                                       false,
-                                                       "--gain needs a number of dB"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refusals,
+    ::testing::Values(RefusalCase{"RangeLogIsTheInput",
+                                  {"--save-range", "IN", "IN", "OUT"},
+                                  false,
+                                  "Refusing to overwrite the input file"},
+                      RefusalCase{"RangeLogIsTheInputThroughALink",
+                                  {"--save-range", "LINK", "IN", "OUT"},
+                                  false,
+                                  "Refusing to overwrite the input file"},
+                      RefusalCase{"RangeLogIsTheFileOnStandardInput",
+                                  {"--save-range", "IN", "-", "OUT"},
+                                  true,
+                                  "Refusing to overwrite the input file"},
+                      // A test's child holds its standard streams only, so the
+                      // first descriptor ravelin keeps open is the input's: when
+                      // the names are compared it does not exist yet.
+                      RefusalCase{"RangeLogIsTheInputByItsNewDescriptor",
+                                  {"--save-range", "/proc/self/fd/3", "IN", "OUT"},
+                                  false,
+                                  "Refusing to overwrite the input file"},
+                      RefusalCase{"OutputIsTheInputByItsNewDescriptor",
+                                  {"IN", "/proc/self/fd/3"},
+                                  false,
+                                  "Refusing to overwrite the input file"},
+                      RefusalCase{"OutputIsTheInputThroughALink",
+                                  {"LINK", "IN"},
+                                  false,
+                                  "Refusing to overwrite the input file"},
+                      RefusalCase{"RangeLogIsTheOutput",
+                                  {"--save-range", "OUT", "IN", "OUT"},
+                                  false,
+                                  "The range log and the output are the same file"},
+                      RefusalCase{"GainIsNotANumber",
+                                  {"--gain", "nan", "IN", "OUT"},
+                                  false,
+                                  "--gain needs a number of dB"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refusals, RangeLogNamingAnExistingOutputLeavesItAlone) {
   TempDir dir;
@@ -156,10 +157,8 @@ TEST(Gain, ValuesBeyondTheLimitAreClamped) {
 
 void expect_sizes_match(const std::vector<unsigned char>& bytes, size_t at_most) {
   const WavInfo info = parse_wav(bytes);
-  ASSERT_TRUE(info.valid);
-  EXPECT_TRUE(info.sizes_match_file())
+  EXPECT_TRUE(test_support::finished_wav(bytes))
       << "riff " << info.riff_size << " data " << info.data_size << " file " << info.file_size;
-  EXPECT_EQ((info.file_size - info.data_offset) % info.block_align, 0u);
   EXPECT_LE(bytes.size(), at_most);
 }
 
@@ -282,7 +281,8 @@ TEST(Append, HeaderSizesAreNotWrittenAtTheEnd) {
 
 // ---- Nothing left over --------------------------------------------------------------------
 
-// A run whose output cannot be opened removes the range log it created, and only that one.
+// A run whose output cannot be opened leaves no range log of its own, and an earlier one as it
+// was.
 class Litter : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Litter, ARangeLogIsKeptOnlyWhenItExistedBefore) {
@@ -294,6 +294,10 @@ TEST_P(Litter, ARangeLogIsKeptOnlyWhenItExistedBefore) {
                                                  dir.file("in.opus"), dir.file("missing/out.wav")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(std::filesystem::exists(dir.file("range.txt")), existed);
+  if (existed) {
+    EXPECT_EQ(read_text(dir.file("range.txt")), "earlier");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file(".range.txt.part")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Litter, ::testing::Bool(), [](const auto& info) {

@@ -20,36 +20,19 @@
 #include "opus_fixtures.h"
 #include "process_runner.h"
 #include "spawned_program.h"
+#include "tone_input.h"
 #include "wav_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::parse_wav;
+using test_support::finished_wav;
 using test_support::read_bytes;
 using test_support::read_text;
 using test_support::run_program;
 using test_support::TempDir;
-using test_support::WavInfo;
-
-fixtures::LinkSpec tone(int64_t frames, int channels = 1) {
-  fixtures::LinkSpec link;
-  link.channels = channels;
-  link.frames = frames;
-  link.signal.frequency_hz = 440.0;
-  link.signal.amplitude = 0.4;
-  return link;
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-bool valid_with_true_sizes(const std::vector<unsigned char>& bytes) {
-  const WavInfo info = parse_wav(bytes);
-  return info.valid && info.sizes_match_file() &&
-         (info.file_size - info.data_offset) % info.block_align == 0;
-}
+using test_support::tone;
+using test_support::write_text;
 
 // The names in a folder, hidden ones included.
 std::set<std::string> names_in(const fs::path& folder) {
@@ -72,6 +55,19 @@ std::vector<unsigned char> make_older_wav(const TempDir& dir, const std::string&
   EXPECT_EQ(made.status, 0) << made.err;
   fs::remove(dir.file("older.opus"));
   return read_bytes(path);
+}
+
+// The range log of `input` written under a fresh name, for comparison.
+std::string range_log_of(const TempDir& dir, const std::string& input) {
+  const std::string range = dir.file("fresh range.txt");
+  const auto made = run_program(
+      RAVELIN_PATH, {"--quiet", "--save-range", range, input, dir.file("fresh output.wav")});
+  EXPECT_EQ(made.status, 0) << made.err;
+  const std::string text = read_text(range);
+  EXPECT_NE(text, "");
+  fs::remove(range);
+  fs::remove(dir.file("fresh output.wav"));
+  return text;
 }
 
 // ---- What a run leaves in place of an older file ----------------------------------------------
@@ -107,7 +103,7 @@ TEST_P(RunEnding, OlderFileIsReplacedOnlyByAKeptOutput) {
   const std::vector<unsigned char> now = read_bytes(out);
   if (c.replaced) {
     EXPECT_NE(now, older);
-    EXPECT_TRUE(valid_with_true_sizes(now));
+    EXPECT_TRUE(finished_wav(now));
     EXPECT_EQ(permissions_of(out), 0640u) << "the replacement keeps the file's permissions";
   } else {
     EXPECT_EQ(now, older);
@@ -146,26 +142,49 @@ TEST(Replacement, NewFileGetsTheModeOfTheUmask) {
 }
 
 // A killed run's leftover has the next run's temporary name; whatever it is, it is removed and
-// never followed, so a link planted there cannot steer the output into another file.
-TEST(Replacement, LeftoverTemporaryIsReplacedAndNeverFollowed) {
+// never followed, so a link planted there cannot steer the output, or the range log, into
+// another file.
+struct LeftoverCase {
+  const char* name;
+  bool range_log;  // the leftover is the range log's, not the output's
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LeftoverTemporary : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(LeftoverTemporary, IsReplacedAndNeverFollowed) {
+  const bool range_log = GetParam().range_log;
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
   write_text(dir.file("victim"), "untouched");
   for (const bool as_link : {false, true}) {
-    const std::string leftover = dir.file(".out.wav.part");
+    const std::string leftover = dir.file(range_log ? ".range.txt.part" : ".out.wav.part");
     if (as_link) {
       fs::create_symlink(dir.file("victim"), leftover);
     } else {
       write_text(leftover, "half a file");
     }
-    const auto result =
-        run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), dir.file("out.wav")});
+    std::vector<std::string> arguments = {"--quiet", dir.file("in.opus"), dir.file("out.wav")};
+    if (range_log) arguments.insert(arguments.begin() + 1, {"--save-range", dir.file("range.txt")});
+    const auto result = run_program(RAVELIN_PATH, arguments);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(valid_with_true_sizes(read_bytes(dir.file("out.wav"))));
+    EXPECT_TRUE(finished_wav(read_bytes(dir.file("out.wav"))));
+    // One line per 20 ms packet of the 100 ms input.
+    if (range_log) {
+      EXPECT_EQ(read_text(dir.file("range.txt")), range_log_of(dir, dir.file("in.opus")));
+    }
     EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
     EXPECT_EQ(read_text(dir.file("victim")), "untouched");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, LeftoverTemporary,
+                         ::testing::Values(LeftoverCase{"Output", false},
+                                           LeftoverCase{"RangeLog", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The link stays a link; its final target, in another folder, gets the data, and the temporary
 // is made beside that target, so that the rename stays within one folder.
@@ -185,8 +204,29 @@ TEST(Replacement, LinkAtTheOutputNameIsWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink(dir.file("middle.wav")));
   const std::vector<unsigned char> now = read_bytes(real);
   EXPECT_NE(now, older);
-  EXPECT_TRUE(valid_with_true_sizes(now));
+  EXPECT_TRUE(finished_wav(now));
   EXPECT_EQ(names_in(dir.file("store")), std::set<std::string>{"real.wav"});
+}
+
+// The range log's name is taken as the output's is: a link there stays, and its target is
+// replaced only by a run that started.
+TEST(Replacement, LinkAtTheRangeLogNameIsWrittenThrough) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  fs::create_directory(dir.file("store"));
+  write_text(dir.file("store/real.txt"), "earlier");
+  fs::create_symlink("store/real.txt", dir.file("range.txt"));
+  const auto refused = run_program(RAVELIN_PATH, {"--quiet", "--save-range", dir.file("range.txt"),
+                                                  dir.file("in.opus"), dir.file("no/out.wav")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(read_text(dir.file("store/real.txt")), "earlier");
+
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", "--save-range", dir.file("range.txt"),
+                                                 dir.file("in.opus"), dir.file("out.wav")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_symlink(dir.file("range.txt")));
+  EXPECT_EQ(read_text(dir.file("store/real.txt")), range_log_of(dir, dir.file("in.opus")));
+  EXPECT_EQ(names_in(dir.file("store")), std::set<std::string>{"real.txt"});
 }
 
 // Names of devices and of the process's own descriptors are written as they are, a pipe
@@ -332,7 +372,7 @@ TEST(KilledRuns, OlderFileSurvivesEveryKill) {
       }
       expected = now;
     } else {
-      ASSERT_TRUE(valid_with_true_sizes(now)) << "cycle " << cycle << ", status " << ending.status;
+      ASSERT_TRUE(finished_wav(now)) << "cycle " << cycle << ", status " << ending.status;
       expected = now;
     }
     std::set<std::string> left = names_in(dir.path());

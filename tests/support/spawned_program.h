@@ -65,8 +65,9 @@ inline StreamSetup file_stream(std::string path, int flags) {
 }
 
 // Starts `program` (a path, or a name looked up in PATH) with `arguments` and exactly
-// `environment` (NAME=value entries), `streams` as its standard input, output and error, in
-// `working_directory` when one is given. Returns 0 with the child's id in `pid`, or the error
+// `environment` (NAME=value entries), `streams` as its standard input, output and error and no
+// other descriptor (whatever the test runner left open stays behind), in `working_directory`
+// when one is given. Returns 0 with the child's id in `pid`, or the error
 // number of what failed (the program not found, a stream's file not opened, ...).
 inline int spawn(const std::string& program, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment,
@@ -89,6 +90,7 @@ inline int spawn(const std::string& program, const std::vector<std::string>& arg
     else
       posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(), stream.flags, 0644);
   }
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (working_directory) posix_spawn_file_actions_addchdir_np(&actions, working_directory->c_str());
 
   posix_spawnattr_t attributes;

@@ -37,6 +37,10 @@ struct WavInfo {
   bool sizes_match_file() const {
     return riff_size == file_size - 8 && data_size == file_size - data_offset;
   }
+  // No part of a frame after the last whole one.
+  bool holds_whole_frames() const {
+    return block_align != 0 && (file_size - data_offset) % block_align == 0;
+  }
 };
 
 inline WavInfo parse_wav(const std::vector<unsigned char>& b) {
@@ -61,6 +65,13 @@ inline WavInfo parse_wav(const std::vector<unsigned char>& b) {
   info.data_offset = data_chunk + 8;
   info.valid = true;
   return info;
+}
+
+// A WAV file as a run that ended leaves it, however far it got: a valid header whose sizes are
+// the file's, and whole frames after it.
+inline bool finished_wav(const std::vector<unsigned char>& bytes) {
+  const WavInfo info = parse_wav(bytes);
+  return info.valid && info.sizes_match_file() && info.holds_whole_frames();
 }
 
 // The 16-bit samples after the header.

@@ -2,14 +2,20 @@
 // activation by a real bus, the automation object's lifetime, and start-up without a bus. Each
 // test has its own session bus, data folder and, where a window is looked at, its own X server.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "bus_test_support.h"
+#include "conversion_files.h"
 #include "process_runner.h"
+#include "wav_reader.h"
 
 namespace {
 
@@ -434,6 +440,81 @@ INSTANTIATE_TEST_SUITE_P(
                       ObjectsRow{"Three_2_3_1", {2, 3, 1}}, ObjectsRow{"Three_3_1_2", {3, 1, 2}},
                       ObjectsRow{"Three_3_2_1", {3, 2, 1}}),
     [](const ::testing::TestParamInfo<ObjectsRow>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A program started for a client ends with its client, also in the middle of a file: the file
+// being written is finished first, as after Cancel. A killed program leaves the older file.
+
+struct EndingRow {
+  const char* name;
+  enum How { LastRelease, CreatorLeavesTheBus, Killed } how;
+};
+
+void PrintTo(const EndingRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class EndingMidFileTest : public ApplicationTest,
+                          public ::testing::WithParamInterface<EndingRow> {};
+
+TEST_P(EndingMidFileTest, LeavesAFinishedWavOrTheOlderOne) {
+  constexpr std::int64_t kFrames = 300 * 48000;
+  const std::string talk = temp_.file("talk.opus");
+  const std::string wav = temp_.file("talk.wav");
+  const std::string state = temp_.file("state");
+  conversion_files::write_opus(talk, 1, kFrames);
+  // A recording made earlier under the name the conversion writes.
+  conversion_files::write_opus(temp_.file("older.opus"), 1, 48000);
+  ASSERT_EQ(run(RAVELIN_PATH, {"--quiet", "--rate", "8000", temp_.file("older.opus"), wav}), 0);
+  const std::vector<unsigned char> older = test_support::read_bytes(wav);
+  start_bus();
+  Child program(VELTRANE_PATH, {"-Embedding", talk},
+                environment({"QT_QPA_PLATFORM=offscreen", "VELTRANE_WINDOW_STATE=" + state}), log_);
+  auto holder = client();
+  ASSERT_EQ(holder->ask("wait-name Veltrane.Application"), "ok");
+  const Created object = create(*holder);
+  // The window shows a second or more of the file decoded: the end comes mid-file.
+  const bool mid_file = eventually([&] {
+    const std::string shown = read_text(state);
+    const size_t at = shown.find("\nposition=");
+    return shown.rfind("status=talk.opus", 0) == 0 && at != std::string::npos &&
+           std::stoi(shown.substr(at + 10)) >= 1;
+  });
+  ASSERT_TRUE(mid_file) << read_text(state) << read_text(log_);
+
+  switch (GetParam().how) {
+    case EndingRow::LastRelease:
+      EXPECT_EQ(holder->ask("release " + object.owner + " " + object.path), "ok");
+      break;
+    case EndingRow::CreatorLeavesTheBus:
+      holder->close_input();
+      EXPECT_EQ(holder->wait().status, 0);
+      break;
+    case EndingRow::Killed: kill(program.pid(), SIGKILL); break;
+  }
+  const test_support::Ending ending = program.wait();
+  const std::vector<unsigned char> left = test_support::read_bytes(wav);
+  if (GetParam().how == EndingRow::Killed) {
+    EXPECT_EQ(ending.signal, SIGKILL);
+    EXPECT_EQ(left, older);
+    return;
+  }
+  EXPECT_EQ(ending.signal, 0) << read_text(log_);
+  EXPECT_EQ(ending.status, 0) << read_text(log_);
+  EXPECT_TRUE(test_support::finished_wav(left));
+  const test_support::WavInfo info = test_support::parse_wav(left);
+  EXPECT_EQ(info.rate, 16000u);
+  EXPECT_GT(info.frames_in_file(), 0u);
+  EXPECT_LT(info.frames_in_file(), static_cast<size_t>(kFrames / 3)) << "not cut short";
+  EXPECT_FALSE(exists(temp_.file(".talk.wav.part")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndingMidFileTest,
+    ::testing::Values(EndingRow{"LastRelease", EndingRow::LastRelease},
+                      EndingRow{"CreatorLeavesTheBus", EndingRow::CreatorLeavesTheBus},
+                      EndingRow{"Killed", EndingRow::Killed}),
+    [](const ::testing::TestParamInfo<EndingRow>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The service under load and at its edges.
