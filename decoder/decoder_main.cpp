@@ -260,6 +260,7 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
       std::fprintf(stderr, "Must provide a writable file name.\n");
       return 1;
     }
+    output_file_write_text(run.range_output);
     run.range_file = output_file_stream(run.range_output);
   }
 

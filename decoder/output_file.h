@@ -23,6 +23,10 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input);
 // The stream to write to, bytes unchanged; it belongs to the OutputFile.
 FILE* output_file_stream(const OutputFile* file);
 
+// From now on the stream writes text: where lines end in CR LF, each "\n" is written so. For
+// the range log, a text file that the user reads.
+void output_file_write_text(OutputFile* file);
+
 // Closes the stream; with `keep`, after making what was written durable. 0, or -1 when a write or
 // the close failed.
 int output_file_close(OutputFile* file, bool keep);

@@ -195,6 +195,10 @@ FILE* output_file_stream(const OutputFile* file) {
   return file->stream;
 }
 
+void output_file_write_text(OutputFile*) {
+  // Lines end in "\n" here: text is written as it is.
+}
+
 int output_file_close(OutputFile* file, bool keep) {
   int status = std::fflush(file->stream) == 0 ? 0 : -1;
   // Data first, name second: after a power loss the name holds the old file or the whole new one.

@@ -139,6 +139,10 @@ FILE* output_file_stream(const OutputFile* file) {
   return file->stream;
 }
 
+void output_file_write_text(OutputFile* file) {
+  _setmode(_fileno(file->stream), _O_TEXT);
+}
+
 int output_file_close(OutputFile* file, bool keep) {
   int status = std::fflush(file->stream) == 0 ? 0 : -1;
   if (keep && file->temporary_used && status == 0 && _commit(_fileno(file->stream)) != 0)

@@ -26,6 +26,17 @@ for input in stereo mono six chained quiet; do
     fi
   done
 done
+# The range log is text: the same lines, each ended by CR LF.
+"$linux" --rate 16000 --save-range linux_range.txt chained.opus linux_range.wav 2>/dev/null
+"$wine_run" "$arch" "$prefix" "$windows" --rate 16000 --save-range windows_range.txt chained.opus \
+  windows_range.wav 2>/dev/null
+sed 's/$/\r/' linux_range.txt >linux_range_crlf.txt
+if [ -s linux_range.txt ] && cmp -s linux_range_crlf.txt windows_range.txt; then
+  echo "same: range log, in text lines"
+else
+  echo "DIFFERENT: range log"
+  status=1
+fi
 # A name outside the ANSI code page, in and out.
 name="Привет 日本語 café"
 cp stereo.opus "$name.opus"
