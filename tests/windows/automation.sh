@@ -8,32 +8,16 @@
 #  - two clients at once get two programs.
 #   automation.sh VELTRANE_EXE WINDOW_PROBE_EXE CLIENT_JS PREFIX
 set -euo pipefail
-if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
-  export VELTRANE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-veltrane="$(realpath "$1")" probe="$(realpath "$2")" client="$(realpath "$3")" prefix="$4"
 . "$(dirname "$0")/wine_gui.sh"
+under_xvfb 1280x1024x24 "$@"
+veltrane="$(realpath "$1")" probe="$(realpath "$2")" client="$(realpath "$3")" prefix="$4"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wine_gui_end
-  rm -rf "$work"
+gui_test_begin
+on_fail() {
+  pgrep -af '^[A-Z]:\\' || true
+  ls "$work"/one "$work"/two 2>/dev/null || true
+  cat "$work"/*.out 2>/dev/null || true
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  pgrep -af '^[A-Z]:\\' >&2 || true
-  ls "$work"/one "$work"/two >&2 2>/dev/null || true
-  cat "$work"/*.out >&2 2>/dev/null || true
-  exit 1
-}
-probe() { "$wine" "$probe" "$@"; }
-programs_are() { [ "$(probe count)" = "$1" ]; }
-has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
-key_value() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
 
 wine_gui_setup "$prefix"
 # The program from a folder of its own, so that its registered path is known.
