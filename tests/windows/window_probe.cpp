@@ -66,7 +66,8 @@ std::wstring class_of(HWND window) {
 
 std::wstring text_of(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -75,8 +76,8 @@ std::wstring text_of(HWND window) {
 std::wstring asked_text_of(HWND control) {
   const auto length = static_cast<size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
   std::wstring text(length + 1, L'\0');
-  text.resize(static_cast<size_t>(SendMessageW(control, WM_GETTEXT, text.size(),
-                                               reinterpret_cast<LPARAM>(text.data()))));
+  text.resize(static_cast<size_t>(
+      SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
   return text;
 }
 
@@ -395,8 +396,7 @@ int main(int argc, char** argv) {
       // To a control of the window, as a key press arrives: the dialog manager of its message
       // loop makes it the Cancel command.
       PostMessageW(GetDlgItem(window, IDOK), WM_KEYDOWN, VK_ESCAPE, 1);
-      PostMessageW(GetDlgItem(window, IDOK), WM_KEYUP, VK_ESCAPE,
-                   static_cast<LPARAM>(0xC0000001u));
+      PostMessageW(GetDlgItem(window, IDOK), WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
     } else if (what == "close") {
       PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else if (what == "about") {
