@@ -111,11 +111,12 @@ grep -qxF "Button:OK" "$work/about" || fail "About: $(cat "$work/about")"
 pids+=($!)
 drag $!
 probe wait 120 "cancel=visible" "range=0..600" || fail "the long files did not start"
-# The status line shows the file name alone, as dropped.
-probe state | grep -qx 'status=Team meeting [0-9][0-9]\.opus' ||
-  fail "status line: $(probe state | grep '^status=')"
+# The status line shows the file's name, as dropped, and its place in the batch.
+status="$(probe state | tr -d '\r' | sed -n 's/^status=//p')"
+[[ "$status" =~ ^Team\ meeting\ ([0-9]{2})\.opus\ \(([0-9]+)\ of\ 40\)$ ]] &&
+  [ "$((10#${BASH_REMATCH[1]}))" = "${BASH_REMATCH[2]}" ] || fail "status line: $status"
 if [ -n "$shots" ]; then
-  probe wait 60 "status=Team meeting 01.opus" || true
+  probe wait 60 "status=Team meeting 01.opus (1 of 40)" || true
   shoot "$shots-converting.png"
 fi
 probe command cancel
