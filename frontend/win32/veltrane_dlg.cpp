@@ -108,6 +108,13 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
       OnPaintIconic();
       return true;
     case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(m_appIcon); return true;
+    case WM_GETMINMAXINFO:
+      // Never smaller than the template: the controls sit at fixed places, and a smaller window
+      // would cut off OK, Cancel and the status line. Unknown until the template has been laid
+      // out (the first of these comes before WM_INITDIALOG).
+      if (m_leastSize.cx == 0) return false;
+      reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {m_leastSize.cx, m_leastSize.cy};
+      return true;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wparam)); return true;
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wparam)); return true;
     case WM_COMMAND:
@@ -131,6 +138,9 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
 }
 
 BOOL CVeltraneDlg::OnInitDialog() {
+  RECT frame;
+  if (GetWindowRect(m_hWnd, &frame))
+    m_leastSize = {frame.right - frame.left, frame.bottom - frame.top};
   if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
     wchar_t about[64];
     if (LoadStringW(m_instance, IDS_ABOUTBOX, about, 64) > 0) {

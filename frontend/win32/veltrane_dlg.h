@@ -77,5 +77,6 @@ class CVeltraneDlg : public WindowRequestTarget {
   UINT m_unusedLimitMilliseconds = 0;  // 0: the user is in control, nothing to wait for
   std::wstring m_failureSummary;
   std::wstring m_failureDetails;
+  SIZE m_leastSize{0, 0};  // the window's size from its template
   bool m_initialised = false;
 };

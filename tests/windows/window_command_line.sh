@@ -109,8 +109,15 @@ if grep -q $'\r\\[' "$work/veltrane.out" || grep -q "Decoding complete" "$work/v
   fail "progress lines on standard error"
 fi
 
-# Esc is Cancel: the window ends.
+# The window grows, but not below its template's size: OK, Details and the status line stay.
 probe wait 30 "window=visible" || fail "the window did not come back from the details"
+least="$(probe state | tr -d '\r' | sed -n 's/^size=//p')"
+[ "$(probe resize 200 100 | tr -d '\r')" = "size=$least" ] || fail "the window shrank from $least"
+width="${least%x*}" height="${least#*x}"
+[ "$(probe resize $((width + 100)) $((height + 40)) | tr -d '\r')" = \
+  "size=$((width + 100))x$((height + 40))" ] || fail "the window did not grow from $least"
+
+# Esc is Cancel: the window ends.
 probe command esc
 probe gone 60 || fail "Esc did not end the window"
 wait "$veltrane_pid" || fail "veltrane ended with status $?"

@@ -2,7 +2,8 @@
 // system's own cross-process calls, for the end-to-end tests under Wine.
 //
 //   window_probe state                 prints status=, cancel=, details=, range=, position=,
-//                                      window=
+//                                      window=, size= (the window's, WIDTHxHEIGHT in pixels)
+//   window_probe resize WIDTH HEIGHT   asks the window to take that size, as a frame drag does
 //   window_probe wait SECONDS LINE...  waits until every LINE is in the state (exit 1 if not)
 //   window_probe gone SECONDS          waits until no main window exists any more
 //   window_probe command ok|cancel|close|about|details|esc   posts what the button, the close
@@ -110,6 +111,12 @@ bool visible_style(HWND window) {
   return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+std::string size_of(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  return std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top);
+}
+
 std::vector<std::string> state_lines(HWND window) {
   HWND progress = GetDlgItem(window, kProgressId);
   const auto low = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, TRUE, 0));
@@ -123,6 +130,7 @@ std::vector<std::string> state_lines(HWND window) {
       "range=" + std::to_string(low) + ".." + std::to_string(high),
       "position=" + std::to_string(position),
       std::string("window=") + (visible_style(window) ? "visible" : "hidden"),
+      "size=" + size_of(window),
   };
 }
 
@@ -380,6 +388,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (verb == "resize" && argc == 4) {
+    // Sent, so that it is done on return; the window's own limits apply as to a frame drag.
+    SetWindowPos(window, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    print("size=" + size_of(window) + "\n");
+    return 0;
+  }
   if (verb == "state" && argc == 2) {
     for (const std::string& line : state_lines(window)) print(line + "\n");
     return 0;
