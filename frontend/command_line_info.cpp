@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "utf8_path.h"
+
 namespace {
 
 // ASCII only: the switch names are ASCII, and the locale must not change which bytes match.
@@ -35,12 +37,11 @@ constexpr std::array<std::string_view, 2> kUnregisterPerUserNames = {"Unregister
 bool names_existing_path(std::string_view argument) {
   std::error_code error;
   // A dangling symbolic link still names something the user pointed at.
-  return std::filesystem::exists(
-      std::filesystem::symlink_status(std::filesystem::path(argument), error));
+  return std::filesystem::exists(std::filesystem::symlink_status(path_from_utf8(argument), error));
 }
 
 std::string absolute_path(std::string_view argument) {
-  const std::filesystem::path path(argument);
+  const std::filesystem::path path = path_from_utf8(argument);
   if (path.is_absolute()) return std::string(argument);
   std::error_code error;
   std::filesystem::path folder = std::filesystem::current_path(error);
@@ -53,7 +54,7 @@ std::string absolute_path(std::string_view argument) {
     leading = false;
     rest /= part;
   }
-  return (folder / rest).string();
+  return utf8_from_path(folder / rest);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "conversion_queue.h"
 #include "folder_walk.h"
 #include "path_rules.h"
+#include "utf8_path.h"
 
 void ConversionBatch::file_queued() {
   std::lock_guard lock(mutex_);
@@ -80,7 +81,7 @@ std::string failure_details(const BatchResult& result) {
 
 size_t queue_input_path(std::string_view path) {
   std::error_code error;
-  const std::filesystem::path as_path(path);
+  const std::filesystem::path as_path = path_from_utf8(path);
   std::vector<std::string> paths;
   if (std::filesystem::is_directory(std::filesystem::status(as_path, error)))
     paths = opus_files_beneath(std::string(path));

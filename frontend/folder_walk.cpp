@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "path_rules.h"
+#include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -15,16 +17,17 @@ void walk(const fs::path& folder, std::vector<std::string>& found) {
   fs::directory_iterator entries(folder, error);
   // Unreadable (no permission, gone meanwhile): passed over.
   if (error) return;
-  std::vector<fs::directory_entry> sorted;
+  // Each entry with its name as UTF-8: byte order of that is the same order on every system.
+  std::vector<std::pair<std::string, fs::directory_entry>> sorted;
   for (; entries != fs::directory_iterator(); entries.increment(error)) {
     if (error) break;
-    sorted.push_back(*entries);
+    // A name with no UTF-8 form could not be queued: passed over.
+    std::string name = utf8_from_path(entries->path().filename());
+    if (!name.empty()) sorted.emplace_back(std::move(name), *entries);
   }
   std::sort(sorted.begin(), sorted.end(),
-            [](const fs::directory_entry& a, const fs::directory_entry& b) {
-              return a.path().filename().native() < b.path().filename().native();
-            });
-  for (const fs::directory_entry& entry : sorted) {
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, entry] : sorted) {
     const fs::file_status own = entry.symlink_status(error);
     if (error) continue;
     if (fs::is_directory(own)) {
@@ -35,7 +38,7 @@ void walk(const fs::path& folder, std::vector<std::string>& found) {
     // files: opening a named pipe called "x.opus" would wait for a writer for ever.
     const fs::file_status target = fs::is_symlink(own) ? entry.status(error) : own;
     if (error || !fs::is_regular_file(target)) continue;
-    std::string path = entry.path().string();
+    std::string path = utf8_from_path(entry.path());
     if (is_opus_path(path)) found.push_back(std::move(path));
   }
 }
@@ -45,6 +48,7 @@ void walk(const fs::path& folder, std::vector<std::string>& found) {
 std::vector<std::string> opus_files_beneath(const std::string& folder) {
   std::vector<std::string> found;
   std::error_code error;
-  if (fs::is_directory(fs::status(folder, error))) walk(fs::path(folder), found);
+  const fs::path path = path_from_utf8(folder);
+  if (fs::is_directory(fs::status(path, error))) walk(path, found);
   return found;
 }

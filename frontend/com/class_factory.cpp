@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app_locks.h"
 #include "com_ids.h"
 #include "server_registration.h"
 #include "veltrane_dlg_auto_proxy.h"
@@ -18,8 +17,9 @@ CVeltraneClassFactory::CVeltraneClassFactory(bool multi_instance)
   g_factory = this;
 }
 
-bool CVeltraneClassFactory::RegisterAll() {
+bool CVeltraneClassFactory::RegisterAll(AppLifetime& lifetime) {
   if (g_factory == nullptr || g_factory->m_registration != 0) return false;
+  g_factory->m_lifetime = &lifetime;
   const DWORD flags = g_factory->m_multiInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE;
   return SUCCEEDED(CoRegisterClassObject(kClassId, static_cast<IClassFactory*>(g_factory),
                                          CLSCTX_LOCAL_SERVER, flags, &g_factory->m_registration));
@@ -58,7 +58,8 @@ HRESULT STDMETHODCALLTYPE CVeltraneClassFactory::CreateInstance(IUnknown* outer,
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  auto* proxy = new (std::nothrow) CVeltraneDlgAutoProxy();
+  if (m_lifetime == nullptr) return E_UNEXPECTED;
+  auto* proxy = new (std::nothrow) CVeltraneDlgAutoProxy(*m_lifetime);
   if (proxy == nullptr) return E_OUTOFMEMORY;
   // The object starts with one reference: this call's, given up once the client has its own.
   const HRESULT result = proxy->QueryInterface(iid, object);
@@ -67,9 +68,10 @@ HRESULT STDMETHODCALLTYPE CVeltraneClassFactory::CreateInstance(IUnknown* outer,
 }
 
 HRESULT STDMETHODCALLTYPE CVeltraneClassFactory::LockServer(BOOL lock) {
+  if (m_lifetime == nullptr) return E_UNEXPECTED;
   if (lock)
-    app_locks().LockApp();
+    m_lifetime->lock();
   else
-    app_locks().UnlockApp();
+    m_lifetime->unlock();
   return S_OK;
 }

@@ -7,13 +7,16 @@
 // After windows.h, which they need.
 #include <unknwn.h>
 
+#include "app_lifetime.h"
+
 class CVeltraneClassFactory : public IClassFactory {
  public:
   // `multi_instance`: register single use (REGCLS_SINGLEUSE) for local-server activation.
   explicit CVeltraneClassFactory(bool multi_instance);
 
-  // Offers the factory to the system's clients (started with "Embedding" or "Automation").
-  static bool RegisterAll();
+  // Offers the factory to the system's clients (started with "Embedding" or "Automation"). The
+  // objects it makes, and the clients' locks, count in `lifetime`, which outlives every object.
+  static bool RegisterAll(AppLifetime& lifetime);
   // Withdraws it again; done before the program ends.
   static void RevokeAll();
   // Writes (true) or removes (false) the class id, program id and local-server entries, and
@@ -32,5 +35,6 @@ class CVeltraneClassFactory : public IClassFactory {
 
  private:
   bool m_multiInstance;
-  DWORD m_registration = 0;  // the system's cookie while registered
+  AppLifetime* m_lifetime = nullptr;  // from RegisterAll on
+  DWORD m_registration = 0;           // the system's cookie while registered
 };

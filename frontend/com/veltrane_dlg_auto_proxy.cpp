@@ -2,27 +2,16 @@
 
 #include <oleauto.h>
 
-#include "app_locks.h"
 #include "com_ids.h"
 #include "program_type_library.h"
-#include "veltrane_app.h"
-#include "veltrane_dlg.h"
 
-CVeltraneDlgAutoProxy::CVeltraneDlgAutoProxy() {
-  // The program does not end on its own while this object exists.
-  app_locks().LockApp();
-  CVeltraneApp* application = CVeltraneApp::Current();
-  if (application != nullptr && application->m_pMainWnd != nullptr) {
-    m_ownerDialog = application->m_pMainWnd;
-    m_ownerDialog->m_attachedProxy = this;
-  }
-}
+CVeltraneDlgAutoProxy::CVeltraneDlgAutoProxy(AppLifetime& lifetime)
+    : m_lifetime(lifetime), m_id(lifetime.add_object()) {}
 
 CVeltraneDlgAutoProxy::~CVeltraneDlgAutoProxy() {
   if (m_typeInfo != nullptr) m_typeInfo->Release();
-  if (m_ownerDialog != nullptr) m_ownerDialog->m_attachedProxy = nullptr;
   // Last: with the last lock gone the program may end.
-  app_locks().UnlockApp();
+  m_lifetime.remove_object(m_id);
 }
 
 HRESULT STDMETHODCALLTYPE CVeltraneDlgAutoProxy::QueryInterface(REFIID iid, void** object) {

@@ -1,19 +1,19 @@
 // The automation object: answers IDispatch for the empty dispatch interface IVeltrane. Made only
-// by the class factory; it deletes itself when its last reference goes. While it exists it holds
-// one application lock and, attached to the main window, turns the window's close requests into
-// hiding.
+// by the class factory; it deletes itself when its last reference goes. While it exists it counts
+// among the program's objects, which keeps the program alive and makes the window's close
+// requests hide it. It knows no window: the lifetime owner does.
 #pragma once
 
 #include <windows.h>
 // After windows.h, which they need.
 #include <oaidl.h>
 
-class CVeltraneDlg;
+#include "app_lifetime.h"
 
 class CVeltraneDlgAutoProxy : public IDispatch {
  public:
-  // Takes the application lock and attaches itself to the application's main window, if any.
-  CVeltraneDlgAutoProxy();
+  // Counts itself among the program's objects (which takes an application lock).
+  explicit CVeltraneDlgAutoProxy(AppLifetime& lifetime);
   CVeltraneDlgAutoProxy(const CVeltraneDlgAutoProxy&) = delete;
   CVeltraneDlgAutoProxy& operator=(const CVeltraneDlgAutoProxy&) = delete;
 
@@ -31,16 +31,15 @@ class CVeltraneDlgAutoProxy : public IDispatch {
                                    DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
                                    UINT* argument_error) override;
 
-  // The main window this object is attached to, or none. The window clears it when it goes
-  // first.
-  CVeltraneDlg* m_ownerDialog = nullptr;
-
  private:
-  // Detaches from the window and releases the application lock.
+  // Drops itself from the program's objects; when that was the last lock of a program started for
+  // a client, the window ends and so does the program.
   virtual ~CVeltraneDlgAutoProxy();
   // IVeltrane's description from the program's own type library, loaded on first use.
   HRESULT type_info(ITypeInfo** info);
 
+  AppLifetime& m_lifetime;
+  const AppLifetime::ObjectId m_id;
   LONG m_references = 1;
   ITypeInfo* m_typeInfo = nullptr;
 };

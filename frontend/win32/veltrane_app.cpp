@@ -4,11 +4,12 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <string_view>
 
-#include "app_locks.h"
 #include "class_factory.h"
 #include "command_line_info.h"
+#include "conversion_worker.h"
 #include "program_type_library.h"
 #include "resource.h"
 #include "veltrane_dlg.h"
@@ -17,6 +18,14 @@
 namespace {
 
 CVeltraneApp* g_application = nullptr;
+
+// How long the program's end waits for the worker to finish the file it is writing. A stopped run
+// finishes within one read and one write; this bounds a disk that has stopped answering.
+constexpr std::chrono::seconds kConversionStopLimit{5};
+// How long a program started for a client waits for the client's first object before it ends: a
+// client that went away between starting the server and asking for the object would otherwise
+// leave a window that nobody ends.
+constexpr std::chrono::seconds kUnusedStartLimit{5};
 
 std::wstring file_name_of(const std::wstring& path) {
   const size_t separator = path.find_last_of(L"\\/");
@@ -67,10 +76,13 @@ bool CVeltraneApp::InitInstance() {
   ParseCommandLine(arguments, cmdInfo);
 
   // Registration results are not reported: the program goes on either way.
-  if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
-    app_locks().SetUserControl(false);
-    app_locks().SetOnLastUnlock([this] { OnLastUnlock(); });
-    CVeltraneClassFactory::RegisterAll();
+  const bool for_client = cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated;
+  if (for_client) {
+    m_lifetime.set_user_in_control(false);
+    // Only before the window exists or after it has gone: otherwise the last lock ends the
+    // window, and the program with it.
+    m_lifetime.set_quit([] { PostQuitMessage(0); });
+    CVeltraneClassFactory::RegisterAll(m_lifetime);
   } else if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister) {
     CVeltraneClassFactory::UpdateRegistryAll(false, cmdInfo.m_bRegisterPerUser);
     return false;
@@ -79,9 +91,14 @@ bool CVeltraneApp::InitInstance() {
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister) return false;
   }
 
-  CVeltraneDlg dialog(m_instance);
+  CVeltraneDlg dialog(m_instance, m_lifetime);
   m_pMainWnd = &dialog;
+  dialog.QueueCommandLineFiles(std::move(cmdInfo.m_files));
+  if (for_client) dialog.EndIfUnusedAfter(kUnusedStartLimit);
   dialog.DoModal();
+  // Every way the window ends leads here (OK, Cancel, Esc, the close box, the last lock): the
+  // file being written is finished before the program goes on to end.
+  stop_conversion_worker(kConversionStopLimit);
   m_pMainWnd = nullptr;
   return false;
 }
@@ -91,12 +108,4 @@ int CVeltraneApp::ExitInstance() {
   CVeltraneClassFactory::RevokeAll();
   if (m_oleStarted) OleUninitialize();
   return m_exitCode;
-}
-
-void CVeltraneApp::OnLastUnlock() {
-  if (m_pMainWnd == nullptr) {
-    PostQuitMessage(0);
-    return;
-  }
-  if (m_pMainWnd->IsWindowEnabled()) m_pMainWnd->EndDialog(IDCANCEL);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app_lifetime.h"
+
 class CVeltraneDlg;
 
 class CVeltraneApp {
@@ -25,8 +27,9 @@ class CVeltraneApp {
 
   int Run(HINSTANCE instance);
 
-  // Start-up: common controls, OLE, the switches, then the main window run modally. Returns
-  // false once done: the program ends when start-up ends.
+  // Start-up: common controls, OLE, the switches, then the main window run modally with the files
+  // and folders of the command line; every way the window ends then waits for the file being
+  // written to be finished. Returns false once done: the program ends when start-up ends.
   virtual bool InitInstance();
   // Ends OLE; returns the exit code (0, or 1 when OLE could not be started).
   virtual int ExitInstance();
@@ -35,11 +38,8 @@ class CVeltraneApp {
   CVeltraneDlg* m_pMainWnd = nullptr;
 
  private:
-  // When the last application lock goes and the user is not in control: the main window ends
-  // when it is enabled (not under a modal box); without a window the thread's loop is told to
-  // quit.
-  void OnLastUnlock();
-
+  // The automation objects, the client's locks and the window: what keeps the program alive.
+  AppLifetime m_lifetime;
   HINSTANCE m_instance = nullptr;
   std::vector<std::string> m_arguments;  // UTF-8, after the program name
   std::wstring m_appName;

@@ -5,23 +5,27 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "about_dlg.h"
+#include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "conversion_worker.h"
+#include "failure_details_dlg.h"
 #include "resource.h"
 #include "shared_state.h"
-#include "veltrane_dlg_auto_proxy.h"
 #include "wide_text.h"
 
 namespace {
 
 constexpr UINT_PTR kTimerId = 100;
+// Ends a program started for a client that never asked for its object.
+constexpr UINT_PTR kUnusedTimerId = 101;
 constexpr UINT kTickMilliseconds = 125;
-// Cancel waits this long before the window ends, so that the decoder run it stopped can finish
-// its output file before the process goes.
+// Cancel waits at least this long before the window ends. The program's end itself waits for the
+// run it stopped to finish its output file.
 constexpr DWORD kCancelPauseMilliseconds = 500;
 constexpr std::int64_t kSamplesPerSecond = 48000;
 // Posted by the worker's side of the requests: carry out what is waiting.
@@ -40,8 +44,9 @@ HICON load_icon(HINSTANCE instance, int width, int height) {
 
 }  // namespace
 
-CVeltraneDlg::CVeltraneDlg(HINSTANCE instance)
+CVeltraneDlg::CVeltraneDlg(HINSTANCE instance, AppLifetime& lifetime)
     : m_instance(instance),
+      m_lifetime(lifetime),
       m_appIcon(load_icon(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON))),
       m_smallIcon(
           load_icon(instance, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON))),
@@ -53,7 +58,7 @@ CVeltraneDlg::CVeltraneDlg(HINSTANCE instance)
 CVeltraneDlg::~CVeltraneDlg() {
   // First, so that no worker request can reach a window that is going away.
   m_requests->window_gone();
-  if (m_attachedProxy != nullptr) m_attachedProxy->m_ownerDialog = nullptr;
+  m_lifetime.window_closed();
   if (m_appIcon != nullptr) DestroyIcon(m_appIcon);
   if (m_smallIcon != nullptr) DestroyIcon(m_smallIcon);
 }
@@ -66,12 +71,12 @@ INT_PTR CVeltraneDlg::DoModal() {
   return result;
 }
 
-void CVeltraneDlg::EndDialog(INT_PTR result) {
-  if (m_hWnd != nullptr) ::EndDialog(m_hWnd, result);
+void CVeltraneDlg::QueueCommandLineFiles(std::vector<std::string> paths) {
+  m_commandLineFiles = std::move(paths);
 }
 
-bool CVeltraneDlg::IsWindowEnabled() const {
-  return m_hWnd != nullptr && ::IsWindowEnabled(m_hWnd);
+void CVeltraneDlg::EndIfUnusedAfter(std::chrono::milliseconds limit) {
+  m_unusedLimitMilliseconds = static_cast<UINT>(limit.count());
 }
 
 INT_PTR CALLBACK CVeltraneDlg::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -95,17 +100,23 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
       OnSysCommand(wparam);
       return true;
     case WM_CLOSE:
-      // Without a proxy the dialog manager turns the close request into the Cancel command.
-      if (m_attachedProxy == nullptr) return false;
-      ShowWindow(m_hWnd, SW_HIDE);
-      return true;
+      // Unless a client holds an object, the dialog manager turns the close request into the
+      // Cancel command.
+      return hide_for_client();
     case WM_PAINT:
       if (!IsIconic(m_hWnd)) return false;
       OnPaintIconic();
       return true;
     case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(m_appIcon); return true;
+    case WM_GETMINMAXINFO:
+      // Never smaller than the template: the controls sit at fixed places, and a smaller window
+      // would cut off OK, Cancel and the status line. Unknown until the template has been laid
+      // out (the first of these comes before WM_INITDIALOG).
+      if (m_leastSize.cx == 0) return false;
+      reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {m_leastSize.cx, m_leastSize.cy};
+      return true;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wparam)); return true;
-    case WM_TIMER: OnTimer(); return true;
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wparam)); return true;
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK) {
         OnOK();
@@ -113,6 +124,10 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
       }
       if (LOWORD(wparam) == IDCANCEL) {
         OnCancel();
+        return true;
+      }
+      if (LOWORD(wparam) == IDC_DETAILS) {
+        OnDetails();
         return true;
       }
       return false;
@@ -123,6 +138,9 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
 }
 
 BOOL CVeltraneDlg::OnInitDialog() {
+  RECT frame;
+  if (GetWindowRect(m_hWnd, &frame))
+    m_leastSize = {frame.right - frame.left, frame.bottom - frame.top};
   if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
     wchar_t about[64];
     if (LoadStringW(m_instance, IDS_ABOUTBOX, about, 64) > 0) {
@@ -140,6 +158,14 @@ BOOL CVeltraneDlg::OnInitDialog() {
     // Without a worker nothing converts, but the window still works and can be closed.
     start_conversion_worker(m_requests);
   }
+  // The last lock of a program started for a client ends the window: only while it takes input
+  // (not behind the About box).
+  m_lifetime.window_opened([this] {
+    if (m_hWnd != nullptr && IsWindowEnabled(m_hWnd)) ::EndDialog(m_hWnd, IDCANCEL);
+  });
+  if (m_unusedLimitMilliseconds != 0)
+    SetTimer(m_hWnd, kUnusedTimerId, m_unusedLimitMilliseconds, nullptr);
+  if (!m_commandLineFiles.empty()) queue_paths(std::exchange(m_commandLineFiles, {}));
   return TRUE;
 }
 
@@ -165,43 +191,95 @@ void CVeltraneDlg::OnPaintIconic() {
 
 void CVeltraneDlg::OnDropFiles(HDROP drop) {
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<std::string> paths;
   std::vector<wchar_t> name;
   for (UINT i = 0; i < count; ++i) {
     const UINT length = DragQueryFileW(drop, i, nullptr, 0);
     name.assign(static_cast<size_t>(length) + 1, L'\0');
     if (DragQueryFileW(drop, i, name.data(), length + 1) != length) continue;
-    // A path the queue refuses (too long for the worker) is passed over: cutting it would name
-    // another file.
-    append_to_queue(to_utf8(std::wstring_view(name.data(), length)));
+    paths.push_back(to_utf8(std::wstring_view(name.data(), length)));
   }
   DragFinish(drop);
+  queue_paths(paths);
+}
+
+void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
+  // A new batch shows its files, not the last one's failures.
+  if (!paths.empty()) ShowWindow(GetDlgItem(m_hWnd, IDC_DETAILS), SW_HIDE);
+  for (const std::string& path : paths) {
+    // Folders become the Opus files beneath them. A path the queue refuses (too long for the
+    // worker) is passed over: cutting it would name another file.
+    queue_input_path(path);
+  }
   if (ConversionEvent* wake = conversion_event()) wake->set();
   // Replaces a running timer 100: the next tick comes a full period after this drop.
   SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
 }
 
-void CVeltraneDlg::OnTimer() {
-  HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
-  SendMessageW(progress, PBM_SETRANGE32, 0, whole_seconds(progress_total_samples.load()));
-  SendMessageW(progress, PBM_SETPOS,
-               static_cast<WPARAM>(whole_seconds(progress_decoded_samples.load())), 0);
+void CVeltraneDlg::OnTimer(UINT_PTR timer) {
+  if (timer == kUnusedTimerId) {
+    KillTimer(m_hWnd, kUnusedTimerId);
+    m_lifetime.end_if_unused();
+    return;
+  }
+  show_progress();
   if (queued_count() != 0) return;
   KillTimer(m_hWnd, kTimerId);
   // The worker may have finished the last file between the reads above and the look at the
   // queue: read again, now that the values are final, so the bar ends on them.
+  show_progress();
+  ShowWindow(m_hWnd, SW_SHOW);
+  ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
+  finish_batch();
+}
+
+void CVeltraneDlg::show_progress() {
+  HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
   SendMessageW(progress, PBM_SETRANGE32, 0, whole_seconds(progress_total_samples.load()));
   SendMessageW(progress, PBM_SETPOS,
                static_cast<WPARAM>(whole_seconds(progress_decoded_samples.load())), 0);
-  ShowWindow(m_hWnd, SW_SHOW);
-  ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
-  SetDlgItemTextW(m_hWnd, IDC_STATUS, L"Conversion Complete.");
+}
+
+void CVeltraneDlg::finish_batch() {
+  const BatchResult result = conversion_batch().finish();
+  if (result.started > 0) {
+    // Done shows as a full bar, also when the last file's length was unknown (range 0..0).
+    HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
+    auto high = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
+    if (high <= 0) {
+      high = 1;
+      SendMessageW(progress, PBM_SETRANGE32, 0, high);
+    }
+    SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(high), 0);
+  }
+  const std::wstring text = to_wide(completion_text(result));
+  HWND details = GetDlgItem(m_hWnd, IDC_DETAILS);
+  if (result.failures.empty()) {
+    m_failureSummary.clear();
+    m_failureDetails.clear();
+    ShowWindow(details, SW_HIDE);
+  } else {
+    m_failureSummary = text;
+    m_failureDetails = to_wide(failure_details(result));
+    // In Cancel's place, which is hidden now.
+    ShowWindow(details, SW_SHOW);
+  }
+  SetDlgItemTextW(m_hWnd, IDC_STATUS, text.c_str());
+}
+
+void CVeltraneDlg::OnDetails() {
+  CFailureDetailsDlg details(m_instance);
+  details.DoModal(m_hWnd, m_failureSummary, m_failureDetails);
+}
+
+bool CVeltraneDlg::hide_for_client() {
+  if (!m_lifetime.close_request_hides()) return false;
+  ShowWindow(m_hWnd, SW_HIDE);
+  return true;
 }
 
 void CVeltraneDlg::OnOK() {
-  if (m_attachedProxy != nullptr) {
-    ShowWindow(m_hWnd, SW_HIDE);
-    return;
-  }
+  if (hide_for_client()) return;
   ::EndDialog(m_hWnd, IDOK);
 }
 
@@ -210,15 +288,14 @@ void CVeltraneDlg::OnCancel() {
   // Blocks this thread on purpose: the worker's requests wait meanwhile, and the decoder gets
   // the time to finish the file it was writing.
   Sleep(kCancelPauseMilliseconds);
-  if (m_attachedProxy != nullptr) {
-    ShowWindow(m_hWnd, SW_HIDE);
-    return;
-  }
+  if (hide_for_client()) return;
   ::EndDialog(m_hWnd, IDCANCEL);
 }
 
 void CVeltraneDlg::OnDestroy() {
   KillTimer(m_hWnd, kTimerId);
+  KillTimer(m_hWnd, kUnusedTimerId);
+  m_lifetime.window_closed();
   m_requestTarget.store(nullptr);
   m_requests->window_gone();
   m_hWnd = nullptr;

@@ -1,38 +1,40 @@
-// The main window: a dialog (template 102) that files are dropped on, with the progress of the
-// file being converted and its name.
+// The main window: a dialog (template 102) that files and folders are dropped on, with the
+// progress of the file being converted, its name and place in the batch, and the batch's last
+// word.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app_lifetime.h"
 #include "window_requests.h"
-
-class CVeltraneDlgAutoProxy;
 
 class CVeltraneDlg : public WindowRequestTarget {
  public:
-  explicit CVeltraneDlg(HINSTANCE instance);
-  // Clears the attached automation object's link back to this window.
+  // `lifetime` tells whether a close request ends the window or only hides it, and is told while
+  // the window exists, so that the last lock can end it. It outlives the window.
+  CVeltraneDlg(HINSTANCE instance, AppLifetime& lifetime);
   ~CVeltraneDlg();
   CVeltraneDlg(const CVeltraneDlg&) = delete;
   CVeltraneDlg& operator=(const CVeltraneDlg&) = delete;
 
-  // Runs the window modally and returns its result once it has ended. Hiding the window (a close
-  // request while an automation object is attached) does not end the run.
+  // Runs the window modally and returns its result once it has ended (OK, Cancel, Esc, the close
+  // box, or the last lock of a program started for a client). While a client holds an
+  // automation object, OK, Cancel and the close box hide the window instead, which does not end
+  // the run.
   INT_PTR DoModal();
-  // Ends the modal run from this thread, as the application does when its last automation
-  // client has gone.
-  void EndDialog(INT_PTR result);
-  bool IsWindowEnabled() const;
 
-  // The automation object attached to this window, or none. While one is attached, OK, Cancel
-  // and the close box hide the window instead of ending it.
-  CVeltraneDlgAutoProxy* m_attachedProxy = nullptr;
-  // The window while it exists.
-  HWND m_hWnd = nullptr;
+  // Before DoModal. Files and folders named on the command line: queued as if dropped as soon
+  // as the window exists.
+  void QueueCommandLineFiles(std::vector<std::string> paths);
+  // Before DoModal, for a program started for a client: after `limit` without any object or
+  // lock, the window ends (the client went away before it asked for its object).
+  void EndIfUnusedAfter(std::chrono::milliseconds limit);
 
   // WindowRequestTarget: the worker's requests, carried out on this window's thread.
   void show_cancel_button() override;
@@ -47,16 +49,34 @@ class CVeltraneDlg : public WindowRequestTarget {
   void OnSysCommand(WPARAM command);
   void OnPaintIconic();
   void OnDropFiles(HDROP drop);
-  void OnTimer();
+  void OnTimer(UINT_PTR timer);
   void OnOK();
   void OnCancel();
+  void OnDetails();
   void OnDestroy();
 
+  // Hides the window when a client holds an object (true), else leaves it to the caller to end it.
+  bool hide_for_client();
+  // Queues dropped or named files and folders, wakes the worker and restarts the tick.
+  void queue_paths(const std::vector<std::string>& paths);
+  // Range and position from the two progress counters.
+  void show_progress();
+  // The queue has run empty: the batch's last word, the finished bar, the details.
+  void finish_batch();
+
   HINSTANCE m_instance;
+  AppLifetime& m_lifetime;
   HICON m_appIcon;
   HICON m_smallIcon;
+  // The window while it exists.
+  HWND m_hWnd = nullptr;
   // Where the worker's requests are posted; null before the window exists and once it is gone.
   std::atomic<HWND> m_requestTarget{nullptr};
   std::shared_ptr<WindowRequests> m_requests;
+  std::vector<std::string> m_commandLineFiles;
+  UINT m_unusedLimitMilliseconds = 0;  // 0: the user is in control, nothing to wait for
+  std::wstring m_failureSummary;
+  std::wstring m_failureDetails;
+  SIZE m_leastSize{0, 0};  // the window's size from its template
   bool m_initialised = false;
 };

@@ -5,35 +5,24 @@
 #  - a client's new ActiveXObject("Veltrane.Application") starts the program with -Embedding;
 #    the object keeps it alive while OK and the close box only hide the window; releasing the
 #    object ends the program;
-#  - two clients at once get two programs.
-#   automation.sh VELTRANE_EXE WINDOW_PROBE_EXE CLIENT_JS PREFIX
+#  - two clients at once get two programs;
+#  - one client holding two or three objects of one program, released in every order, with OK
+#    pressed between: the program keeps serving the objects still held and ends, without a
+#    fault, once the last goes; a program that a client started but asked no object of ends on
+#    its own.
+#   automation.sh VELTRANE_EXE WINDOW_PROBE_EXE CLIENT_JS PREFIX OBJECTS_CLIENT_EXE
 set -euo pipefail
-if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
-  export VELTRANE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-veltrane="$(realpath "$1")" probe="$(realpath "$2")" client="$(realpath "$3")" prefix="$4"
 . "$(dirname "$0")/wine_gui.sh"
+under_xvfb 1280x1024x24 "$@"
+veltrane="$(realpath "$1")" probe="$(realpath "$2")" client="$(realpath "$3")" prefix="$4"
+objects="$(realpath "$5")"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wine_gui_end
-  rm -rf "$work"
+gui_test_begin
+on_fail() {
+  pgrep -af '^[A-Z]:\\' || true
+  ls "$work"/one "$work"/two "$work"/objects-* 2>/dev/null || true
+  cat "$work"/*.out 2>/dev/null || true
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  pgrep -af '^[A-Z]:\\' >&2 || true
-  ls "$work"/one "$work"/two >&2 2>/dev/null || true
-  cat "$work"/*.out >&2 2>/dev/null || true
-  exit 1
-}
-probe() { "$wine" "$probe" "$@"; }
-programs_are() { [ "$(probe count)" = "$1" ]; }
-has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
-key_value() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
 
 wine_gui_setup "$prefix"
 # The program from a folder of its own, so that its registered path is known.
@@ -116,4 +105,41 @@ wait_for 60 programs_are 0 || fail "the second program did not end"
 touch "$work/two/end"
 wait "$client_two" || fail "the second client ended with status $?: $(cat "$work/two.out")"
 wait_for 30 sh -c "! pgrep -f '^[A-Z]:\\\\.*veltrane\\.exe'" || fail "a program is still running"
+
+# Several objects of one program. OK before and between the releases only hides the window: the
+# objects still held keep being served (the client calls each before and after every release),
+# and the last release ends the program without a fault (no dump beside it).
+no_program_left() { ! pgrep -f '^[A-Z]:\\.*veltrane\.exe' >/dev/null; }
+objects_row() {  # ORDER: the objects' numbers in the order of their release; 0 for none
+  local order="$1" folder="$work/objects-$1" k last
+  mkdir -p "$folder"
+  "$wine" "$objects" "$(windows_path "$folder")" "$order" >"$work/objects-$order.out" 2>&1 &
+  local client_pid=$!
+  pids+=("$client_pid")
+  wait_for 120 test -e "$folder/created" ||
+    fail "$order: the client got no objects: $(cat "$work/objects-$order.out")"
+  [ "$(pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' | wc -l)" -eq 1 ] ||
+    fail "$order: not one program for the objects"
+  if [ "$order" = 0 ]; then
+    # Nothing will ever release this program: it ends on its own.
+    wait_for 60 no_program_left || fail "0: a program without objects stayed"
+  else
+    probe wait 60 "window=visible" || fail "$order: no window"
+    last="${order: -1}"
+    for k in $(echo "$order" | grep -o .); do
+      probe command ok
+      probe wait 30 "window=hidden" || fail "$order: OK did not hide the window"
+      touch "$folder/release-$k"
+      if [ "$k" != "$last" ]; then
+        wait_for 60 test -e "$folder/released-$k" ||
+          fail "$order: after releasing $k: $(cat "$work/objects-$order.out")"
+      fi
+    done
+    wait_for 60 no_program_left || fail "$order: the last release did not end the program"
+  fi
+  wait "$client_pid" || fail "$order: the client ended with status $?: $(cat "$work/objects-$order.out")"
+  [ -z "$(ls "$work/app" | grep -i '\.dmp$')" ] || fail "$order: a fault: $(ls "$work/app")"
+  echo "objects $order: served while held, ended with the last"
+}
+for order in 0 12 21 231 312; do objects_row "$order"; done
 echo "PASS"

@@ -5,31 +5,13 @@
 # serves a cscript client; `msiexec /x` removes every file and key again.
 #   installer.sh BUILD_DIR ARCH WINDOW_PROBE_EXE CLIENT_JS PREFIX
 set -euo pipefail
-if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
-  export VELTRANE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+. "$(dirname "$0")/wine_gui.sh"
+under_xvfb 1280x1024x24 "$@"
 build="$(realpath "$1")" arch="$2" probe="$(realpath "$3")" client="$(realpath "$4")"
 prefix="$5"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-. "$(dirname "$0")/wine_gui.sh"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wine_gui_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-probe() { "$wine" "$probe" "$@"; }
-has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
-key_value() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'; }
-programs_are() { [ "$(probe count)" = "$1" ]; }
+gui_test_begin
 
 msi="$("$root/scripts/package-windows.sh" "$build" "$arch" | tail -n 1)"
 [ -s "$msi" ] || fail "no installer was built"

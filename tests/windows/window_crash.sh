@@ -4,27 +4,12 @@
 # executable, named by the version, whose exception stream names the faulting thread.
 #   window_crash.sh VELTRANE_EXE WINDOW_PROBE_EXE LINUX_BIN_DIR PREFIX VERSION
 set -euo pipefail
-if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
-  export VELTRANE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+. "$(dirname "$0")/wine_gui.sh"
+under_xvfb 1280x1024x24 "$@"
 veltrane="$(realpath "$1")" probe="$(realpath "$2")" bin="$(realpath "$3")" prefix="$4"
 version="$5"
-. "$(dirname "$0")/wine_gui.sh"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wine_gui_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-probe() { "$wine" "$probe" "$@"; }
+gui_test_begin
 wine_gui_setup "$prefix"
 tag="${version//./_}"
 # More audio than the worker converts while the test looks: it is busy when its fault comes.

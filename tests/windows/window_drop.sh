@@ -11,29 +11,16 @@
 # SHOT_PREFIX, pictures of the window go to SHOT_PREFIX-converting.png and -complete.png, taken
 # at DPI (default 96) dots per inch.
 set -euo pipefail
-if [ -z "${VELTRANE_UNDER_XVFB:-}" ]; then
-  export VELTRANE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
+. "$(dirname "$0")/wine_gui.sh"
+under_xvfb 1600x1000x24 "$@"
 veltrane="$(realpath "$1")" probe="$(realpath "$2")" bin="$(realpath "$3")" prefix="$4"
 shots="${5:+$(realpath -m "$5")}" dpi="${6:-96}"
-. "$(dirname "$0")/wine_gui.sh"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wine_gui_end
-  rm -rf "$work"
+gui_test_begin
+on_fail() {
+  probe state 2>/dev/null || true
+  ls -la "$work"/* || true
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  "$wine" "$probe" state >&2 2>/dev/null || true
-  ls -la "$work"/* >&2 || true
-  exit 1
-}
-probe() { "$wine" "$probe" "$@"; }
 
 wine_gui_setup "$prefix" "$dpi"
 if [ -n "$shots" ]; then
@@ -124,11 +111,12 @@ grep -qxF "Button:OK" "$work/about" || fail "About: $(cat "$work/about")"
 pids+=($!)
 drag $!
 probe wait 120 "cancel=visible" "range=0..600" || fail "the long files did not start"
-# The status line shows the file name alone, as dropped.
-probe state | grep -qx 'status=Team meeting [0-9][0-9]\.opus' ||
-  fail "status line: $(probe state | grep '^status=')"
+# The status line shows the file's name, as dropped, and its place in the batch.
+status="$(probe state | tr -d '\r' | sed -n 's/^status=//p')"
+[[ "$status" =~ ^Team\ meeting\ ([0-9]{2})\.opus\ \(([0-9]+)\ of\ 40\)$ ]] &&
+  [ "$((10#${BASH_REMATCH[1]}))" = "${BASH_REMATCH[2]}" ] || fail "status line: $status"
 if [ -n "$shots" ]; then
-  probe wait 60 "status=Team meeting 01.opus" || true
+  probe wait 60 "status=Team meeting 01.opus (1 of 40)" || true
   shoot "$shots-converting.png"
 fi
 probe command cancel
@@ -140,12 +128,8 @@ wavs=("$long_dir"/*.wav)
 # 600 s at 16 kHz, 16-bit mono: 19200000 bytes of samples when complete.
 partial=0
 for wav in "${wavs[@]}"; do
-  size=$(stat -c %s "$wav")
-  data_size=$(od -An -tu4 -j40 -N4 "$wav" | tr -d ' ')
-  riff_size=$(od -An -tu4 -j4 -N4 "$wav" | tr -d ' ')
-  [ "$data_size" -eq $((size - 44)) ] && [ "$riff_size" -eq $((size - 8)) ] ||
-    fail "$(basename "$wav"): size $size, data $data_size, riff $riff_size"
-  [ "$data_size" -eq 19200000 ] || partial=$((partial + 1))
+  wav_sizes_true "$wav" || fail "$(basename "$wav"): the header's sizes are not the file's"
+  [ "$(stat -c %s "$wav")" -eq $((19200000 + 44)) ] || partial=$((partial + 1))
 done
 [ "$partial" -le 1 ] || fail "$partial files were cut short"
 echo "PASS"

@@ -1,12 +1,16 @@
 // window_probe: looks at and drives veltrane.exe's main window from another process, by the
 // system's own cross-process calls, for the end-to-end tests under Wine.
 //
-//   window_probe state                 prints status=, cancel=, range=, position=, window=
+//   window_probe state                 prints status=, cancel=, details=, range=, position=,
+//                                      window=, size= (the window's, WIDTHxHEIGHT in pixels)
+//   window_probe resize WIDTH HEIGHT   asks the window to take that size, as a frame drag does
 //   window_probe wait SECONDS LINE...  waits until every LINE is in the state (exit 1 if not)
 //   window_probe gone SECONDS          waits until no main window exists any more
-//   window_probe command ok|cancel|close|about   posts what the button, the close box or the
-//                                      system menu's About item sends
+//   window_probe command ok|cancel|close|about|details|esc   posts what the button, the close
+//                                      box, the system menu's About item or the Esc key sends
 //   window_probe about SECONDS         waits for the About box, prints its texts, closes it with OK
+//   window_probe details SECONDS       waits for the failures' details box, prints its summary
+//                                      ("summary:...") and then its list, closes it with Close
 //   window_probe await SECONDS FILE    waits until FILE exists (for script clients, which have no
 //                                      sleep of their own under Wine)
 //   window_probe count                 prints how many main windows exist (in any process)
@@ -34,6 +38,9 @@ namespace {
 
 constexpr int kStatusId = 1001;
 constexpr int kProgressId = 1000;
+constexpr int kDetailsId = 1002;
+constexpr int kFailureSummaryId = 1003;
+constexpr int kFailureListId = 1004;
 constexpr UINT kAboutCommand = 0x0010;
 
 std::string utf8(const std::wstring& text) {
@@ -59,8 +66,19 @@ std::wstring class_of(HWND window) {
 }
 
 std::wstring text_of(HWND window) {
-  wchar_t text[1024] = L"";
-  GetWindowTextW(window, text, 1024);
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A control's text as it answers WM_GETTEXT itself (an edit control keeps its text apart from the
+// window's own, which GetWindowTextW reads across processes).
+std::wstring asked_text_of(HWND control) {
+  const auto length = static_cast<size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  text.resize(static_cast<size_t>(
+      SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
   return text;
 }
 
@@ -93,6 +111,12 @@ bool visible_style(HWND window) {
   return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+std::string size_of(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  return std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top);
+}
+
 std::vector<std::string> state_lines(HWND window) {
   HWND progress = GetDlgItem(window, kProgressId);
   const auto low = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, TRUE, 0));
@@ -101,9 +125,12 @@ std::vector<std::string> state_lines(HWND window) {
   return {
       "status=" + utf8(text_of(GetDlgItem(window, kStatusId))),
       std::string("cancel=") + (visible_style(GetDlgItem(window, IDCANCEL)) ? "visible" : "hidden"),
+      std::string("details=") +
+          (visible_style(GetDlgItem(window, kDetailsId)) ? "visible" : "hidden"),
       "range=" + std::to_string(low) + ".." + std::to_string(high),
       "position=" + std::to_string(position),
       std::string("window=") + (visible_style(window) ? "visible" : "hidden"),
+      "size=" + size_of(window),
   };
 }
 
@@ -124,21 +151,39 @@ bool wait_until(double seconds, Condition done) {
   }
 }
 
-struct AboutSearch {
+struct BoxSearch {
   DWORD process;
+  const wchar_t* caption;
   HWND found;
 };
 
-BOOL CALLBACK find_about(HWND window, LPARAM search_pointer) {
-  auto* search = reinterpret_cast<AboutSearch*>(search_pointer);
+BOOL CALLBACK find_box(HWND window, LPARAM search_pointer) {
+  auto* search = reinterpret_cast<BoxSearch*>(search_pointer);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != search->process || class_of(window) != L"#32770" ||
-      text_of(window) != L"About Veltrane" || !visible_style(window)) {
+      text_of(window) != search->caption || !visible_style(window)) {
     return TRUE;
   }
   search->found = window;
   return FALSE;
+}
+
+// The visible dialog box of the main window's process with this caption, waited for.
+HWND wait_for_box(HWND main, const wchar_t* caption, double seconds) {
+  BoxSearch search{0, caption, nullptr};
+  GetWindowThreadProcessId(main, &search.process);
+  wait_until(seconds, [&] {
+    search.found = nullptr;
+    EnumWindows(find_box, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
+  });
+  return search.found;
+}
+
+void press(HWND box, int id) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
 }
 
 BOOL CALLBACK print_child(HWND child, LPARAM) {
@@ -343,16 +388,30 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (verb == "resize" && argc == 4) {
+    // Sent, so that it is done on return; the window's own limits apply as to a frame drag.
+    SetWindowPos(window, nullptr, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    print("size=" + size_of(window) + "\n");
+    return 0;
+  }
   if (verb == "state" && argc == 2) {
     for (const std::string& line : state_lines(window)) print(line + "\n");
     return 0;
   }
   if (verb == "command" && argc == 3) {
     const std::string what = argv[2];
-    if (what == "ok" || what == "cancel") {
-      const int id = what == "ok" ? IDOK : IDCANCEL;
-      PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+    if (what == "ok") {
+      press(window, IDOK);
+    } else if (what == "cancel") {
+      press(window, IDCANCEL);
+    } else if (what == "details") {
+      press(window, kDetailsId);
+    } else if (what == "esc") {
+      // To a control of the window, as a key press arrives: the dialog manager of its message
+      // loop makes it the Cancel command.
+      PostMessageW(GetDlgItem(window, IDOK), WM_KEYDOWN, VK_ESCAPE, 1);
+      PostMessageW(GetDlgItem(window, IDOK), WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
     } else if (what == "close") {
       PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else if (what == "about") {
@@ -363,21 +422,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (verb == "about" && argc == 3) {
-    AboutSearch search{0, nullptr};
-    GetWindowThreadProcessId(window, &search.process);
-    if (!wait_until(std::atof(argv[2]), [&] {
-          search.found = nullptr;
-          EnumWindows(find_about, reinterpret_cast<LPARAM>(&search));
-          return search.found != nullptr;
-        })) {
+    HWND about = wait_for_box(window, L"About Veltrane", std::atof(argv[2]));
+    if (about == nullptr) {
       std::fputs("window_probe: no About box\n", stderr);
       return 1;
     }
-    print("caption:" + utf8(text_of(search.found)) + "\n");
+    print("caption:" + utf8(text_of(about)) + "\n");
     print(std::string("main window enabled:") + (IsWindowEnabled(window) ? "yes" : "no") + "\n");
-    EnumChildWindows(search.found, print_child, 0);
-    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
+    EnumChildWindows(about, print_child, 0);
+    press(about, IDOK);
+    return 0;
+  }
+  if (verb == "details" && argc == 3) {
+    HWND details = wait_for_box(window, L"Files Not Converted", std::atof(argv[2]));
+    if (details == nullptr) {
+      std::fputs("window_probe: no details box\n", stderr);
+      return 1;
+    }
+    print("summary:" + utf8(text_of(GetDlgItem(details, kFailureSummaryId))) + "\n");
+    std::string list = utf8(asked_text_of(GetDlgItem(details, kFailureListId)));
+    // The list's own line ends are the edit control's; one "\n" each here.
+    std::string lines;
+    for (char c : list)
+      if (c != '\r') lines += c;
+    print(lines);
+    press(details, IDCANCEL);
     return 0;
   }
   if (verb == "fault" && argc == 3) {

@@ -1,7 +1,12 @@
-# Sourced by the window program's tests: a fresh Wine prefix of the test's own (so that
-# registry entries and the display's resolution stay within the test), on the virtual X server
-# the test runs under, and small helpers. Needs bash.
+# Sourced by the window program's tests: the start on a virtual X server, a work folder cleaned
+# up at the end, a fresh Wine prefix of the test's own (so that registry entries and the
+# display's resolution stay within the test), and small helpers. Needs bash. A test begins:
+#   . "$(dirname "$0")/wine_gui.sh"
+#   under_xvfb WIDTHxHEIGHTxDEPTH "$@"   # restarts the test on a virtual X server, once
+#   ...read the arguments; probe=WINDOW_PROBE_EXE...
+#   gui_test_begin                       # $work, $pids (killed at the end), fail
 #   wine_gui_setup PREFIX [DPI]
+# A test may define on_fail, which fail runs to show what it knows before it ends.
 # The loader is named outright, as wine_run.sh does: Debian's `wine` starts the 32-bit one
 # whenever it is installed, which cannot serve a 64-bit prefix.
 case "${VELTRANE_WINEARCH:-win64}" in
@@ -9,6 +14,50 @@ case "${VELTRANE_WINEARCH:-win64}" in
   *) wine=${WINE:-/usr/lib/wine/wine64} ;;
 esac
 export WINELOADER="$wine"
+
+under_xvfb() {
+  local screen="$1"
+  shift
+  [ -z "${VELTRANE_UNDER_XVFB:-}" ] || return 0
+  export VELTRANE_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 $screen" "$0" "$@"
+}
+
+gui_test_begin() {
+  work="$(mktemp -d)"
+  pids=()
+  trap gui_test_end EXIT
+}
+
+gui_test_end() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wine_gui_end
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if declare -F on_fail >/dev/null; then on_fail >&2 2>&1 || true; fi
+  exit 1
+}
+
+# window_probe, run under Wine: $probe is its path.
+probe() { "$wine" "$probe" "$@"; }
+programs_are() { [ "$(probe count)" = "$1" ]; }
+has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
+key_value() {
+  "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+
+# wav_sizes_true WAV: the RIFF and data sizes in the 44-byte header are the file's own.
+wav_sizes_true() {
+  local size data riff
+  size=$(stat -c %s "$1")
+  data=$(od -An -tu4 -j40 -N4 "$1" | tr -d ' ')
+  riff=$(od -An -tu4 -j4 -N4 "$1" | tr -d ' ')
+  [ "$data" -eq $((size - 44)) ] && [ "$riff" -eq $((size - 8)) ]
+}
 
 wine_gui_setup() {
   WINEPREFIX="$(realpath -m "$1")"
