@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,9 @@ constexpr UINT kTickMilliseconds = 125;
 // run it stopped to finish its output file.
 constexpr DWORD kCancelPauseMilliseconds = 500;
 constexpr std::int64_t kSamplesPerSecond = 48000;
+// How long the end of the session may wait for the file being written: the system ends the
+// process once the message has been answered, and waits only a few seconds for the answer.
+constexpr std::chrono::seconds kSessionEndStopLimit{4};
 // Posted by the worker's side of the requests: carry out what is waiting.
 constexpr UINT kRunRequestsMessage = WM_APP + 1;
 
@@ -131,6 +135,16 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
         return true;
       }
       return false;
+    case WM_ENDSESSION:
+      // The session ends (log off, shut down): the process is ended as soon as this returns, so
+      // the run in progress finishes its file now. Requests from the worker are let go first:
+      // this thread carries out none from here on.
+      if (wparam != FALSE) {
+        m_requests->window_gone();
+        stop_conversion_worker(kSessionEndStopLimit);
+      }
+      result = 0;
+      return true;
     case kRunRequestsMessage: m_requests->run_pending(); return true;
     case WM_DESTROY: OnDestroy(); return false;
     default: (void)lparam; return false;

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Every way the window ends while long files convert (OK, Cancel, Esc, the close box) stops the
-# conversion and waits for the run in progress: the program ends with status 0, the files behind
+# Every way the window ends while long files convert (OK, Cancel, Esc, the close box, the end of
+# the session, after which the system ends the process at once) stops the conversion and waits
+# for the run in progress: the program ends with status 0, the files behind
 # stay unconverted, and every WAV left is finished, its header's sizes its own, with no temporary
 # beside it (a run cut off by the program's end would leave its temporary and no WAV).
 #   window_ends.sh VELTRANE_EXE WINDOW_PROBE_EXE LINUX_BIN_DIR PREFIX
@@ -22,7 +23,7 @@ wine_gui_setup "$prefix"
   --complexity 0 >/dev/null
 count=20
 
-for end in ok cancel esc close; do
+for end in ok cancel esc close session-end; do
   folder="$work/$end"
   mkdir -p "$folder"
   for part in $(seq -w 1 "$count"); do cp "$work/long.opus" "$folder/long $part.opus"; done
@@ -30,7 +31,7 @@ for end in ok cancel esc close; do
   pid=$!
   pids+=("$pid")
   probe wait 120 "cancel=visible" "range=0..600" || fail "$end: the conversion did not start"
-  probe command "$end"
+  probe command "$end" || fail "$end: could not be sent"
   probe gone 60 || fail "$end: the window did not end"
   status=0
   wait "$pid" || status=$?

@@ -6,7 +6,8 @@
 //   window_probe resize WIDTH HEIGHT   asks the window to take that size, as a frame drag does
 //   window_probe wait SECONDS LINE...  waits until every LINE is in the state (exit 1 if not)
 //   window_probe gone SECONDS          waits until no main window exists any more
-//   window_probe command ok|cancel|close|about|details|esc   posts what the button, the close
+//   window_probe command ok|cancel|close|about|details|esc|session-end   posts what the button, the
+//   close
 //                                      box, the system menu's About item or the Esc key sends
 //   window_probe about SECONDS         waits for the About box, prints its texts, closes it with OK
 //   window_probe details SECONDS       waits for the failures' details box, prints its summary
@@ -414,6 +415,19 @@ int main(int argc, char** argv) {
       PostMessageW(GetDlgItem(window, IDOK), WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
     } else if (what == "close") {
       PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (what == "session-end") {
+      // As the system ends a session: asks, tells, waits for each answer, then ends the process.
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000,
+                          &answer);
+      if (SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000,
+                              &answer) == 0)
+        return 1;
+      DWORD process_id = 0;
+      GetWindowThreadProcessId(window, &process_id);
+      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, process_id);
+      if (process == nullptr || !TerminateProcess(process, 0)) return 1;
+      CloseHandle(process);
     } else if (what == "about") {
       PostMessageW(window, WM_SYSCOMMAND, kAboutCommand, 0);
     } else {
