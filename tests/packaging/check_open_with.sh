@@ -5,7 +5,7 @@
 #
 #   check_open_with.sh BUILD_DIR
 #
-# Run inside a private session bus under Xvfb (dbus-run-session -- xvfb-run -a ...).
+# Run inside a private session bus under Xvfb (dbus-run-session -- tests/support/with_xvfb.sh ...).
 set -e
 build="$1"
 work="$(mktemp -d)"

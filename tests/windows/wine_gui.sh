@@ -20,7 +20,7 @@ under_xvfb() {
   shift
   [ -z "${VELTRANE_UNDER_XVFB:-}" ] || return 0
   export VELTRANE_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 $screen" "$0" "$@"
+  exec "$(dirname "${BASH_SOURCE[0]}")/../support/with_xvfb.sh" "$screen" "$0" "$@"
 }
 
 gui_test_begin() {

@@ -26,12 +26,11 @@ fail() {
   [ -f "$work/veltrane.err" ] && { echo "--- stderr:" >&2; cat "$work/veltrane.err" >&2; }
   exit 1
 }
-wait_for() {  # seconds, command...: polls every 20 ms
-  local tries=$(($1 * 50))
+wait_for() {  # seconds of the clock, command...: polls every 20 ms
+  local deadline=$((SECONDS + $1))
   shift
   while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.02
   done
 }

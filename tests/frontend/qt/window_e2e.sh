@@ -5,8 +5,8 @@
 #   window_e2e.sh BIN_DIR [SHOT_PREFIX]
 #
 # BIN_DIR holds veltrane, drag_source, make_opus_fixture. Needs DISPLAY (run it under
-# xvfb-run -a). With SHOT_PREFIX, screenshots of the window go to SHOT_PREFIX-converting.png (mid
-# conversion, from a longer file) and SHOT_PREFIX-complete.png.
+# tests/support/with_xvfb.sh). With SHOT_PREFIX, screenshots of the window go to
+# SHOT_PREFIX-converting.png (mid conversion, from a longer file) and SHOT_PREFIX-complete.png.
 set -euo pipefail
 bin="$1"
 shots="${2:-}"
@@ -25,14 +25,12 @@ fail() {
   exit 1
 }
 
-# Polls a command every 20 ms, for at most $1 seconds.
+# Polls a command every 20 ms, for at most $1 seconds of the clock (a poll may itself be slow).
 wait_for() {
-  local seconds="$1"
+  local deadline=$((SECONDS + $1))
   shift
-  local tries=$((seconds * 50))
   while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.02
   done
 }
@@ -169,6 +167,12 @@ mid_file() {
 }
 wait_for 120 mid_file || fail "never saw talk.opus converting"
 kill -TERM "$veltrane_pid"
+# The program may wait up to its bound for the file being written; far more is a hang: show
+# where each thread is.
+if ! wait_for 60 sh -c "! kill -0 $veltrane_pid"; then
+  gdb -p "$veltrane_pid" --batch -ex "thread apply all bt" >&2 2>&1 || true
+  fail "veltrane did not end after SIGTERM"
+fi
 status=0
 wait "$veltrane_pid" || status=$?
 [ "$status" = $((128 + 15)) ] || fail "veltrane ended with status $status, not by SIGTERM: $(cat "$work/veltrane.err")"
