@@ -11,7 +11,9 @@ screen="$1"
 shift
 runtime="$(mktemp -d)"
 exec 3>"$runtime/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+# -noreset: the server stays as it is when its last client goes, so that the next one to
+# connect never meets it in the middle of a reset.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset >"$runtime/xvfb.log" 2>&1 &
 server=$!
 exec 3>&-
 cleanup() {
@@ -32,4 +34,8 @@ export DISPLAY=":$(cat "$runtime/display")"
 unset XAUTHORITY
 status=0
 "$@" || status=$?
+if [ "$status" != 0 ] && [ -s "$runtime/xvfb.log" ]; then
+  echo "--- Xvfb on $DISPLAY said:" >&2
+  cat "$runtime/xvfb.log" >&2
+fi
 exit "$status"

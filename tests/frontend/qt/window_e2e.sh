@@ -22,6 +22,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/state" ] && { echo "--- window state:" >&2; cat "$work/state" >&2; }
+  [ -s "$work/veltrane.err" ] && { echo "--- veltrane's messages:" >&2; cat "$work/veltrane.err" >&2; }
   exit 1
 }
 
@@ -36,6 +37,7 @@ wait_for() {
 }
 
 state_has() { grep -qxF "$1" "$work/state"; }
+state_differs_from() { [ "$(cat "$work/state")" != "$1" ]; }
 
 window_of() {  # the visible window of the process $1
   xdotool search --all --onlyvisible --pid "$1" 2>/dev/null | head -n 1
@@ -74,6 +76,8 @@ drop_onto() {
   shift
   local target source source_pid X Y WIDTH HEIGHT SCREEN from_x from_y to_x to_y
   target="$(window_of "$window_pid")"
+  local before
+  before="$(cat "$work/state")"
   rm -f "$work/drag.out"
   "$bin/drag_source" 20 20 "$@" >"$work/drag.out" 2>"$work/drag.err" &
   source_pid=$!
@@ -104,6 +108,9 @@ drop_onto() {
 
   wait_for 10 grep -q . "$work/drag.out" || fail "the drag did not end"
   [ "$(cat "$work/drag.out")" = "dropped" ] || fail "the drop was refused: $(cat "$work/drag.out")"
+  # The source may say so before the window has fetched the dropped names from it, which a source
+  # gone too early would lose: it stays until the window shows the drop taken.
+  wait_for 30 state_differs_from "$before" || fail "the window did not take the drop"
   # Its window would be in the way of the next drag.
   kill "$source_pid" 2>/dev/null || true
 }
@@ -160,6 +167,7 @@ XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" "$bin/veltrane" \
 veltrane_pid=$!
 pids+=("$veltrane_pid")
 wait_for 30 has_window "$veltrane_pid" || fail "the second veltrane window did not appear"
+wait_for 10 state_has "window=visible" || fail "no state of the second window"
 drop_onto "$veltrane_pid" "$talk"
 mid_file() {
   grep -q '^status=talk.opus' "$work/state" || return 1
