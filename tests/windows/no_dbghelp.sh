@@ -1,8 +1,8 @@
 #!/bin/sh
 # With DbgHelp hidden from Wine, a fault writes no dump and ends the process as it does with it.
-#   no_dbghelp.sh WINE_RUN ARCH PREFIX CRASH_PROGRAM
+#   no_dbghelp.sh WINE_RUN ARCH PREFIX KEEPER CRASH_PROGRAM
 set -e
-wine_run="$1" arch="$2" prefix="$3" program="$4"
+wine_run="$1" arch="$2" prefix="$3" keeper="$4" program="$5"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 status=0
@@ -11,8 +11,8 @@ for mode in null-write bad-copy; do
   cp "$program" "$dir/with/crash_program.exe"
   cp "$program" "$dir/without/crash_program.exe"
   with=0 without=0
-  (cd "$dir/with" && "$wine_run" "$arch" "$prefix" ./crash_program.exe $mode) >/dev/null 2>&1 || with=$?
-  (cd "$dir/without" && WINEDLLOVERRIDES=dbghelp= "$wine_run" "$arch" "$prefix" ./crash_program.exe $mode) \
+  (cd "$dir/with" && "$wine_run" "$arch" "$prefix" "$keeper" ./crash_program.exe $mode) >/dev/null 2>&1 || with=$?
+  (cd "$dir/without" && WINEDLLOVERRIDES=dbghelp= "$wine_run" "$arch" "$prefix" "$keeper" ./crash_program.exe $mode) \
     >/dev/null 2>&1 || without=$?
   dumps_with=$(find "$dir/with" -name 'except*.dmp' | wc -l)
   dumps_without=$(find "$dir/without" -name 'except*.dmp' | wc -l)

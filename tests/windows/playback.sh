@@ -2,9 +2,9 @@
 # Playback of ravelin.exe through Wine's waveform output: with no audio driver the device cannot
 # be opened; with Wine's ALSA driver on ALSA's file plugin every block reaches the device, drained
 # before the program ends, as the same bytes the Linux ravelin writes as raw PCM.
-#   playback.sh WINE_RUN ARCH PREFIX RAVELIN_EXE LINUX_RAVELIN LINUX_MAKE_OPUS_FIXTURE ALSA_FILE_CONF
+#   playback.sh WINE_RUN ARCH PREFIX KEEPER RAVELIN_EXE LINUX_RAVELIN LINUX_MAKE_OPUS_FIXTURE ALSA_FILE_CONF
 set -e
-wine_run="$1" arch="$2" prefix="$3" windows="$4" linux="$5" make_fixture="$6" alsa_conf="$7"
+wine_run="$1" arch="$2" prefix="$3" keeper="$4" windows="$5" linux="$6" make_fixture="$7" alsa_conf="$8"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -13,7 +13,7 @@ status=0
 
 result=0
 WINEDLLOVERRIDES="winealsa.drv,winepulse.drv,wineoss.drv=d" \
-  "$wine_run" "$arch" "$prefix" "$windows" music.opus 2>errors.txt || result=$?
+  "$wine_run" "$arch" "$prefix" "$keeper" "$windows" music.opus 2>errors.txt || result=$?
 # Standard error is in text mode: its lines end in CR LF.
 if [ "$result" -eq 1 ] && tr -d '\r' <errors.txt | grep -qx "Can't access WAVE OUT"; then
   echo "no driver: Can't access WAVE OUT, status 1"
@@ -26,7 +26,7 @@ fi
 result=0
 ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$alsa_conf" VELTRANE_PLAYBACK_FILE="$dir/played.raw" \
   WINEDLLOVERRIDES="winepulse.drv,wineoss.drv=d" \
-  "$wine_run" "$arch" "$prefix" "$windows" --rate 16000 music.opus 2>/dev/null || result=$?
+  "$wine_run" "$arch" "$prefix" "$keeper" "$windows" --rate 16000 music.opus 2>/dev/null || result=$?
 if [ "$result" -eq 0 ] && cmp -s played.raw linux.raw; then
   echo "file sink: every block played, $(wc -c <played.raw) bytes"
 else

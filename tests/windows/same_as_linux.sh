@@ -1,9 +1,9 @@
 #!/bin/sh
 # ravelin.exe under Wine writes the same bytes as the Linux ravelin from the same inputs, and takes
 # UTF-8 file names whole.
-#   same_as_linux.sh WINE_RUN ARCH PREFIX RAVELIN_EXE LINUX_RAVELIN LINUX_MAKE_OPUS_FIXTURE
+#   same_as_linux.sh WINE_RUN ARCH PREFIX KEEPER RAVELIN_EXE LINUX_RAVELIN LINUX_MAKE_OPUS_FIXTURE
 set -e
-wine_run="$1" arch="$2" prefix="$3" windows="$4" linux="$5" make_fixture="$6"
+wine_run="$1" arch="$2" prefix="$3" keeper="$4" windows="$5" linux="$6" make_fixture="$7"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -17,7 +17,7 @@ for input in stereo mono six chained quiet; do
   for options in "" "--no-dither" "--float" "--gain -3.5"; do
     tag=$(echo "$input$options" | tr -c 'a-z0-9\n' '_')
     "$linux" --rate 16000 $options $input.opus linux_$tag.wav 2>/dev/null
-    "$wine_run" "$arch" "$prefix" "$windows" --rate 16000 $options $input.opus windows_$tag.wav 2>/dev/null
+    "$wine_run" "$arch" "$prefix" "$keeper" "$windows" --rate 16000 $options $input.opus windows_$tag.wav 2>/dev/null
     if cmp -s linux_$tag.wav windows_$tag.wav; then
       echo "same: $input $options"
     else
@@ -28,7 +28,7 @@ for input in stereo mono six chained quiet; do
 done
 # The range log is text: the same lines, each ended by CR LF.
 "$linux" --rate 16000 --save-range linux_range.txt chained.opus linux_range.wav 2>/dev/null
-"$wine_run" "$arch" "$prefix" "$windows" --rate 16000 --save-range windows_range.txt chained.opus \
+"$wine_run" "$arch" "$prefix" "$keeper" "$windows" --rate 16000 --save-range windows_range.txt chained.opus \
   windows_range.wav 2>/dev/null
 sed 's/$/\r/' linux_range.txt >linux_range_crlf.txt
 if [ -s linux_range.txt ] && cmp -s linux_range_crlf.txt windows_range.txt; then
@@ -40,7 +40,7 @@ fi
 # A name outside the ANSI code page, in and out.
 name="Привет 日本語 café"
 cp stereo.opus "$name.opus"
-"$wine_run" "$arch" "$prefix" "$windows" --rate 16000 "$name.opus" "$name.wav" 2>/dev/null
+"$wine_run" "$arch" "$prefix" "$keeper" "$windows" --rate 16000 "$name.opus" "$name.wav" 2>/dev/null
 if cmp -s "$name.wav" linux_stereo.wav; then
   echo "same: non-ASCII name"
 else

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Every way the window ends while long files convert (OK, Cancel, Esc, the close box, the end of
 # the session, after which the system ends the process at once) stops the conversion and waits
-# for the run in progress: the program ends with status 0, the files behind
-# stay unconverted, and every WAV left is finished, its header's sizes its own, with no temporary
-# beside it (a run cut off by the program's end would leave its temporary and no WAV).
+# for the run in progress: the program ends with status 0 (at the session's end the system ends
+# it), the files behind stay unconverted, and every WAV left is finished, its header's sizes its
+# own, with no temporary beside it (a run cut off by the program's end would leave its temporary
+# and no WAV).
 #   window_ends.sh VELTRANE_EXE WINDOW_PROBE_EXE LINUX_BIN_DIR PREFIX
 # LINUX_BIN_DIR holds make_opus_fixture of a Linux build.
 set -euo pipefail
@@ -35,7 +36,12 @@ for end in ok cancel esc close session-end; do
   probe gone 60 || fail "$end: the window did not end"
   status=0
   wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$end: veltrane ended with status $status: $(cat "$work/$end.out")"
+  # At the session's end the system, not the program, ends the process, and Wine's forced
+  # ending of a process with threads on X at times dies by a signal on the way (seen: 139).
+  # What the program owes there is the files below.
+  if [ "$end" != session-end ] || [ "$status" -lt 128 ]; then
+    [ "$status" -eq 0 ] || fail "$end: veltrane ended with status $status: $(cat "$work/$end.out")"
+  fi
   wavs=("$folder"/*.wav)
   [ -e "${wavs[0]}" ] || fail "$end: no WAV: $(ls -A "$folder")"
   [ "${#wavs[@]}" -lt "$count" ] || fail "$end: the conversion was not stopped"

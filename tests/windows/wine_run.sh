@@ -1,12 +1,13 @@
 #!/bin/sh
 # Runs a Windows program under Wine in the given prefix, made on first use. CTest's emulator for
-# the Windows builds.   wine_run.sh ARCH PREFIX PROGRAM [ARGUMENTS...]
+# the Windows builds.   wine_run.sh ARCH PREFIX KEEPER PROGRAM [ARGUMENTS...]
 # ARCH is win64 (64-bit Wine, x86_64 programs) or win32 (32-bit Wine, i686 programs); each has a
 # prefix of its own. The loader is named outright: Debian's `wine` starts the 32-bit one whenever
-# it is installed, whatever the prefix.
+# it is installed, whatever the prefix. KEEPER is wine_keeper.exe (see there), started with the
+# prefix; the run's last test ends it with the prefix's server (`wineserver -k`).
 set -e
-arch="$1" prefix="$2"
-shift 2
+arch="$1" prefix="$2" keeper="$3"
+shift 3
 case "$arch" in
   win64) loader=/usr/lib/wine/wine64 ;;
   win32) loader=/usr/lib/wine/wine ;;
@@ -27,6 +28,20 @@ if [ ! -e "$prefix/.ready" ]; then
       rm -rf "$prefix"
       "$loader" wineboot -i >/dev/null 2>&1
       wineserver -w
+      # Debian's wineserver ends the moment its last program does, and a program that starts
+      # in that moment has its connection reset ("recvmsg: Connection reset by peer"); and
+      # Wine's system programs keep the output of the program that started them. The keeper
+      # holds the server and starts the system programs with no test's output.
+      (cd "$prefix" && exec "$loader" "$keeper" keeper-ready) </dev/null >/dev/null 2>&1 9>&- &
+      tries=1200
+      until [ -e "$prefix/keeper-ready" ]; do
+        tries=$((tries - 1))
+        if [ "$tries" -le 0 ] || ! kill -0 $! 2>/dev/null; then
+          echo "wine_run.sh: $keeper did not start in $prefix" >&2
+          exit 1
+        fi
+        sleep 0.05
+      done
       touch "$prefix/.ready"
     fi
   ) 9>"$prefix.lock"
