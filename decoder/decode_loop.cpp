@@ -118,6 +118,9 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
       frames = op_read_float(run.input, run.pcm, buffer_samples, &run.current_link);
     }
 
+    // A read cut short by a stop (on Windows a waiting read of the input is cancelled) is the
+    // stop, not a decoding error: the run ends as a stop seen between blocks does.
+    if (frames < 0 && frames != OP_HOLE && !conversion_active.load()) break;
     if (frames == OP_HOLE) {
       end_progress_line();
       std::fprintf(stderr, "Warning: Hole in data.\n");

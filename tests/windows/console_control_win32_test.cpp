@@ -272,6 +272,9 @@ TEST_P(Interrupt, FinishesTheFileWithTrueSizesAndTheInterruptStatus) {
   EXPECT_GT(info.frames_in_file(), 0u);
   EXPECT_LE(info.frames_in_file(), static_cast<size_t>(result.frames_fed * kRate / 48000));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / ".out.wav.part"));
+  // A stop is no error, also when it cut a read short.
+  const std::vector<unsigned char> errors = read_bytes(dir.path() / "err.txt");
+  EXPECT_EQ(std::string(errors.begin(), errors.end()).find("Decoding error."), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Interrupt,
