@@ -82,17 +82,7 @@ wine_gui_end() {
   wineserver -k 2>/dev/null || true
 }
 
-# Polls a command every 50 ms, for at most $1 seconds.
-wait_for() {
-  local seconds="$1"
-  shift
-  local tries=$((seconds * 20))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.05
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 # The Unix path of a file as the Windows program sees it.
 windows_path() {

@@ -6,7 +6,8 @@
 #
 #   accessibility_e2e.sh BIN_DIR
 #
-# Run it inside a private session bus under Xvfb (dbus-run-session -- tests/support/with_xvfb.sh ...).
+# Run it inside a private session bus under Xvfb
+# (dbus-run-session -- tests/support/with_xvfb.sh ...).
 set -euo pipefail
 bin="$1"
 here="$(cd "$(dirname "$0")" && pwd)"

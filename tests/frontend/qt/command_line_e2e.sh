@@ -26,14 +26,7 @@ fail() {
   [ -f "$work/veltrane.err" ] && { echo "--- stderr:" >&2; cat "$work/veltrane.err" >&2; }
   exit 1
 }
-wait_for() {  # seconds of the clock, command...: polls every 20 ms
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.02
-  done
-}
+. "$(dirname "$0")/../../support/wait_for.sh"
 state_has() { grep -qxF "$1" "$work/state"; }
 window_named() { xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 shoot() {  # window id, file

@@ -26,15 +26,7 @@ fail() {
   exit 1
 }
 
-# Polls a command every 20 ms, for at most $1 seconds of the clock (a poll may itself be slow).
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.02
-  done
-}
+. "$(dirname "$0")/../../support/wait_for.sh"
 
 state_has() { grep -qxF "$1" "$work/state"; }
 state_differs_from() { [ "$(cat "$work/state")" != "$1" ]; }
