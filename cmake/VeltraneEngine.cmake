@@ -19,12 +19,13 @@ set(VELTRANE_ENGINE_SOURCES
 # playback queue (audio_device_queue) is portable and serves the platforms whose PCM blocks.
 if(WIN32)
   list(APPEND VELTRANE_ENGINE_SOURCES
-    win32/audio_device_winmm.cpp win32/file_open.cpp win32/output_file.cpp)
+    win32/audio_device_winmm.cpp win32/file_open.cpp win32/output_file.cpp win32/output_stream.cpp
+    win32/wide_text.cpp)
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES winmm)
 else()
   list(APPEND VELTRANE_ENGINE_SOURCES
     audio_device_queue.cpp posix/audio_device_alsa.cpp posix/process_priority.cpp posix/file_open.cpp
-    posix/output_file.cpp)
+    posix/output_file.cpp posix/output_stream.cpp posix/temporary_file.cpp)
   # The playback thread gives itself the crash filter's stack (thread_crash_stack.h).
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA veltrane_fault_reporting)
 endif()
@@ -43,6 +44,10 @@ function(veltrane_add_engine name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/decoder
     PRIVATE ${PROJECT_SOURCE_DIR}/decoder/internal)
+  # The window program converts its text with the engine's one UTF-16 conversion (wide_text.h).
+  if(WIN32)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/decoder/win32)
+  endif()
   target_compile_definitions(${name} PRIVATE VELTRANE_VERSION="${PROJECT_VERSION}")
   # The sample arithmetic is fixed to the bit: no fused multiply-add anywhere in the engine.
   target_compile_options(${name} PRIVATE -ffp-contract=off ${arg_OPTIONS})

@@ -1,6 +1,6 @@
 #include "decode_loop.h"
 
-#include "output_file.h"
+#include "output_stream.h"
 #include "sample_output.h"
 #include "shared_state.h"
 #include "stream_report.h"

@@ -15,6 +15,7 @@
 #include "decode_run.h"
 #include "file_open.h"
 #include "output_file.h"
+#include "output_stream.h"
 #include "range_diagnostics.h"
 #include "shared_state.h"
 #include "stream_report.h"
@@ -288,6 +289,12 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
       return 1;
     }
     run.output = output_file_stream(run.output_file);
+    // Names that differ may still end in one file, through a link to a name not made yet.
+    if (output_file_same_target(run.output_file, run.range_output)) {
+      std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n",
+                   settings.save_range_path);
+      return 1;
+    }
   }
   if (run.output != nullptr && settings.wav_output) {
     run.header_offset = patchable_position(run.output);

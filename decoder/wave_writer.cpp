@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "output_file.h"
+#include "output_stream.h"
 
 namespace {
 

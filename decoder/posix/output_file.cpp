@@ -1,9 +1,13 @@
+// Output files on POSIX: a disk file is written as a temporary in its folder and renamed over its
+// target at the end; what cannot be replaced that way is written in place.
 #include "output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio_ext.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,21 +15,30 @@
 #include <cstdlib>
 #include <string>
 
+#include "temporary_file.h"
+
 struct OutputFile {
   FILE* stream = nullptr;
-  // For a disk file: the folder it is in, held open so that the name is replaced in that very
-  // folder, and the names of the target and of the temporary written in its place.
+  // For a disk file written as a temporary: the folder it is in, held open so that the name is
+  // replaced in that very folder, and the names of the target and of the temporary.
   int folder = -1;
   std::string name;
   std::string temporary;
   dev_t device = 0;  // the temporary's identity, to rename nothing but our own file
   ino_t inode = 0;
+  // A second descriptor of the temporary, which keeps its lock from the stream's close until it
+  // is renamed or removed: no other run takes it for a leftover meanwhile.
+  int held = -1;
+  // What the output ends in, to tell two outputs apart: the target's folder and name for a
+  // temporary, and the regular file that is replaced or written in place.
+  bool has_folder = false;
+  struct stat folder_identity = {};
+  bool has_file = false;
+  struct stat file_identity = {};
 };
 
 namespace {
 
-// The longest name of one folder entry on the file systems we write to.
-constexpr size_t kNameMax = NAME_MAX;
 // Links followed at most, as the kernel does.
 constexpr int kMaxLinks = 40;
 
@@ -56,42 +69,35 @@ std::string final_target(const char* path) {
   return std::string();
 }
 
-// ".NAME.part", hidden beside the target, the same for every run of the same name. A name too
-// long for that keeps a prefix cut at a character boundary and a hash of the whole name.
-std::string temporary_name(const std::string& name) {
-  static constexpr char kSuffix[] = ".part";
-  std::string temporary(1, '.');
-  if (name.size() + sizeof kSuffix <= kNameMax) {
-    temporary.append(name).append(kSuffix);
-    return temporary;
-  }
-  uint32_t hash = 2166136261u;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  char tag[16];
-  const int tag_length = std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(hash));
-  size_t keep = kNameMax - 1 - static_cast<size_t>(tag_length) - (sizeof kSuffix - 1);
-  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  temporary.append(name, 0, keep).append(tag).append(kSuffix);
-  return temporary;
+// The input's file, when it reads a regular one.
+bool input_identity(FILE* input, struct stat* identity) {
+  return input != nullptr && fstat(fileno(input), identity) == 0 && S_ISREG(identity->st_mode);
 }
 
 bool is_input_file(FILE* input, const struct stat& other) {
   struct stat read;
-  return input != nullptr && fstat(fileno(input), &read) == 0 && S_ISREG(read.st_mode) &&
-         same_file(read, other);
+  return input_identity(input, &read) && same_file(read, other);
 }
 
-bool entry_is_input(int folder, const std::string& name, FILE* input) {
-  struct stat entry;
-  return fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-         is_input_file(input, entry);
+// Whether this process may remove or rename any user's entries (CAP_FOWNER).
+bool acts_for_any_owner() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
-// Opened in place, as a device, a pipe or a file whose folder takes no new files: truncated only
-// once it is known not to be the input.
-OutputFile* open_in_place(const char* path, FILE* input, bool* is_input) {
-  const int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor < 0) return nullptr;
+// In a folder with the sticky bit, an entry may be replaced only by its owner, the folder's
+// owner, or a process that acts for any owner; the rename at the end would be refused otherwise.
+bool may_replace(int folder, const struct stat& existing) {
+  struct stat folder_info;
+  if (fstat(folder, &folder_info) != 0 || (folder_info.st_mode & S_ISVTX) == 0) return true;
+  const uid_t self = geteuid();
+  return existing.st_uid == self || folder_info.st_uid == self || acts_for_any_owner();
+}
+
+// Wraps an open descriptor written in place: truncated only once it is known not to be the input.
+OutputFile* write_in_place(int descriptor, FILE* input, bool* is_input) {
   struct stat opened;
   if (fstat(descriptor, &opened) != 0 || is_input_file(input, opened)) {
     *is_input = true;
@@ -109,13 +115,48 @@ OutputFile* open_in_place(const char* path, FILE* input, bool* is_input) {
   }
   auto* file = new OutputFile;
   file->stream = stream;
+  file->has_file = S_ISREG(opened.st_mode);
+  file->file_identity = opened;
   return file;
+}
+
+// Opened in place by name, as a device, a pipe or a name whose folder cannot be opened.
+OutputFile* open_in_place(const char* path, FILE* input, bool* is_input) {
+  const int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  return write_in_place(descriptor, input, is_input);
+}
+
+// An existing file in its folder, opened in place without creating anything: a folder with the
+// sticky bit may refuse an open that could create (protected_regular) where a plain one works.
+OutputFile* open_existing_in_place(int folder, const std::string& name, FILE* input,
+                                   bool* is_input) {
+  const int descriptor = openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int error = errno;
+  close(folder);
+  if (descriptor < 0) {
+    errno = error;
+    return nullptr;
+  }
+  return write_in_place(descriptor, input, is_input);
+}
+
+// The replacement takes the place of `existing`: its owner and group where the system lets this
+// process give them (fchown changes nothing otherwise), then its permission bits.
+void take_over_attributes(int descriptor, const struct stat& existing) {
+  if (fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
+    [[maybe_unused]] const int group_only =
+        fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
+  }
+  fchmod(descriptor, existing.st_mode & 0777);
 }
 
 }  // namespace
 
 OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   *is_input = false;
+  timespec started = {};
+  clock_gettime(CLOCK_REALTIME, &started);
   // Devices, pipes and the process's own descriptors (/dev/stdout, /proc/self/fd/N) are
   // written as they are: their links name no file that could be replaced.
   struct stat followed;
@@ -139,42 +180,51 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
     close(folder);
     return open_in_place(path, input, is_input);
   }
+  const bool existing_file = exists && S_ISREG(existing.st_mode);
   // A file that may not be written is not replaced either.
-  if (exists && S_ISREG(existing.st_mode) &&
-      faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (existing_file && faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
     const int error = errno;
     close(folder);
     errno = error;
     return nullptr;
   }
-  const std::string temporary = temporary_name(name);
-  // Replacing the input's name, or removing it as a leftover, would lose the recording.
-  if ((exists && is_input_file(input, existing)) || entry_is_input(folder, temporary, input)) {
+  // Replacing the input's name would lose the recording.
+  if (existing_file && is_input_file(input, existing)) {
     *is_input = true;
     close(folder);
     return nullptr;
   }
+  // Known now rather than after the whole decode, when the rename would be refused.
+  if (existing_file && !may_replace(folder, existing))
+    return open_existing_in_place(folder, name, input, is_input);
 
-  // A leftover of a killed run; whatever it is, it is removed, never followed.
-  unlinkat(folder, temporary.c_str(), 0);
-  // The mode fopen gives a new file (0666 less the umask).
-  const int descriptor =
-      openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  struct stat read;
+  const struct stat* spare = input_identity(input, &read) ? &read : nullptr;
+  std::string temporary;
+  bool temporary_is_input = false;
+  const int descriptor = create_temporary(folder, name, spare, &temporary, &temporary_is_input);
+  if (temporary_is_input) {
+    *is_input = true;
+    close(folder);
+    return nullptr;
+  }
   if (descriptor < 0) {
     const int error = errno;
-    close(folder);
     // A file that may be written in a folder that takes no new files is written as it always was.
-    if (exists && S_ISREG(existing.st_mode) && (error == EACCES || error == EPERM))
-      return open_in_place(path, input, is_input);
+    if (existing_file && (error == EACCES || error == EPERM || error == EROFS))
+      return open_existing_in_place(folder, name, input, is_input);
+    close(folder);
     errno = error;
     return nullptr;
   }
-  // The replacement keeps the permissions of the file it replaces.
-  if (exists && S_ISREG(existing.st_mode)) fchmod(descriptor, existing.st_mode & 0777);
+  remove_leftovers(folder, started, spare);
+  if (existing_file) take_over_attributes(descriptor, existing);
   struct stat created;
-  FILE* stream = fstat(descriptor, &created) == 0 ? fdopen(descriptor, "wb") : nullptr;
+  const int held = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  FILE* stream = held >= 0 && fstat(descriptor, &created) == 0 ? fdopen(descriptor, "wb") : nullptr;
   if (stream == nullptr) {
     const int error = errno;
+    if (held >= 0) close(held);
     close(descriptor);
     unlinkat(folder, temporary.c_str(), 0);
     close(folder);
@@ -188,7 +238,21 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   file->temporary = temporary;
   file->device = created.st_dev;
   file->inode = created.st_ino;
+  file->held = held;
+  file->has_folder = fstat(folder, &file->folder_identity) == 0;
+  file->has_file = existing_file;
+  if (existing_file) file->file_identity = existing;
   return file;
+}
+
+bool output_file_same_target(const OutputFile* first, const OutputFile* second) {
+  if (first == nullptr || second == nullptr) return false;
+  if (first->has_folder && second->has_folder &&
+      same_file(first->folder_identity, second->folder_identity) && first->name == second->name) {
+    return true;
+  }
+  return first->has_file && second->has_file &&
+         same_file(first->file_identity, second->file_identity);
 }
 
 FILE* output_file_stream(const OutputFile* file) {
@@ -229,50 +293,7 @@ int output_file_finish(OutputFile* file, bool keep) {
     }
     close(file->folder);
   }
+  if (file->held >= 0) close(file->held);
   delete file;
   return status;
-}
-
-int64_t patchable_position(FILE* output) {
-  const int descriptor = fileno(output);
-  if (descriptor < 0) return -1;
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags < 0 || (flags & O_APPEND) != 0) return -1;
-  struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  const off_t position = ftello(output);
-  return position < 0 ? -1 : static_cast<int64_t>(position);
-}
-
-int write_at(FILE* output, int64_t offset, const void* data, size_t size) {
-  if (std::fflush(output) != 0) return -1;
-  const int descriptor = fileno(output);
-  if (descriptor < 0) return -1;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t written = pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
-    if (written <= 0) return -1;
-    bytes += written;
-    size -= static_cast<size_t>(written);
-    offset += written;
-  }
-  return 0;
-}
-
-void discard_unwritten(FILE* output) {
-  __fpurge(output);
-}
-
-int64_t keep_whole_frames(FILE* output, int64_t data_start, int frame_bytes) {
-  const int descriptor = fileno(output);
-  struct stat info;
-  if (descriptor < 0 || frame_bytes <= 0 || fstat(descriptor, &info) != 0 ||
-      !S_ISREG(info.st_mode)) {
-    return -1;
-  }
-  int64_t data_bytes = static_cast<int64_t>(info.st_size) - data_start;
-  if (data_bytes < 0) return -1;
-  data_bytes -= data_bytes % frame_bytes;
-  if (ftruncate(descriptor, static_cast<off_t>(data_start + data_bytes)) != 0) return -1;
-  return data_bytes;
 }

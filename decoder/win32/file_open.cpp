@@ -6,25 +6,12 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "wide_text.h"
 
 namespace {
-
-// A heap copy of `text` in UTF-16, terminator included, or nullptr. Malformed UTF-8 is not
-// refused: the system substitutes it.
-wchar_t* widen(const char* text) {
-  const int needed = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (needed <= 0) return nullptr;
-  auto* wide = static_cast<wchar_t*>(std::malloc(static_cast<size_t>(needed) * sizeof(wchar_t)));
-  if (wide == nullptr) return nullptr;
-  const int converted = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, needed);
-  if (converted <= 0 || converted > needed) {
-    std::free(wide);
-    return nullptr;
-  }
-  return wide;
-}
 
 // The volume and index that identify a file, or false when it cannot be opened.
 bool file_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
@@ -32,12 +19,10 @@ bool file_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
 }
 
 HANDLE open_for_identity(const char* path) {
-  wchar_t* wide = widen(path);
-  if (wide == nullptr) return INVALID_HANDLE_VALUE;
-  HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  std::free(wide);
-  return file;
+  const std::wstring wide = to_wide(path);
+  if (wide.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -45,17 +30,16 @@ bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INF
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The absolute form of `path` as a heap UTF-16 string, or nullptr.
-wchar_t* full_path(const char* path) {
-  wchar_t* wide = widen(path);
-  if (wide == nullptr) return nullptr;
-  const DWORD needed = GetFullPathNameW(wide, 0, nullptr, nullptr);
-  auto* full = needed > 0 ? static_cast<wchar_t*>(std::malloc(needed * sizeof(wchar_t))) : nullptr;
-  if (full != nullptr && GetFullPathNameW(wide, needed, full, nullptr) >= needed) {
-    std::free(full);
-    full = nullptr;
-  }
-  std::free(wide);
+// The absolute form of `path` in UTF-16; empty when it has none.
+std::wstring full_path(const char* path) {
+  const std::wstring wide = to_wide(path);
+  if (wide.empty()) return std::wstring();
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::wstring();
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return std::wstring();
+  full.resize(length);
   return full;
 }
 
@@ -63,13 +47,11 @@ wchar_t* full_path(const char* path) {
 
 FILE* open_file_utf8(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;
-  wchar_t* wide_name = widen(name);
-  wchar_t* wide_mode = widen(mode);
-  FILE* stream = nullptr;
-  if (wide_name != nullptr && wide_mode != nullptr) stream = _wfopen(wide_name, wide_mode);
-  std::free(wide_name);
-  std::free(wide_mode);
-  return stream;
+  const std::wstring wide_name = to_wide(name);
+  const std::wstring wide_mode = to_wide(mode);
+  // Only text that is there can fail to convert; an empty name goes on to fail in the open.
+  if ((wide_name.empty() && *name != '\0') || wide_mode.empty()) return nullptr;
+  return _wfopen(wide_name.c_str(), wide_mode.c_str());
 }
 
 int duplicate_standard_input() {
@@ -104,13 +86,10 @@ bool is_same_file(const char* input_path, const char* output_path) {
     return input_on_disk && same_identity(input_identity, output_identity);
   if (input_found || output_found || from_standard_input) return false;
   // Neither exists yet: the same entry of the same folder, as the system compares names.
-  wchar_t* first = full_path(input_path);
-  wchar_t* second = full_path(output_path);
-  const bool same = first != nullptr && second != nullptr &&
-                    CompareStringOrdinal(first, -1, second, -1, TRUE) == CSTR_EQUAL;
-  std::free(first);
-  std::free(second);
-  return same;
+  const std::wstring first = full_path(input_path);
+  const std::wstring second = full_path(output_path);
+  return !first.empty() && !second.empty() &&
+         CompareStringOrdinal(first.c_str(), -1, second.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 bool standard_output_is_file(const char* path) {
@@ -125,8 +104,6 @@ bool standard_output_is_file(const char* path) {
 }
 
 bool file_exists(const char* path) {
-  wchar_t* wide = widen(path);
-  const bool exists = wide != nullptr && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
-  std::free(wide);
-  return exists;
+  const std::wstring wide = to_wide(path);
+  return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

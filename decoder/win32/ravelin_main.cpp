@@ -2,25 +2,12 @@
 // command line is converted, so that any file name reaches the engine whole.
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "decoder_main.h"
 #include "ravelin_signals.h"
-
-namespace {
-
-std::string to_utf8(const wchar_t* text) {
-  const int needed = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return std::string();
-  std::string utf8(static_cast<size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), needed, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(needed) - 1);
-  return utf8;
-}
-
-}  // namespace
+#include "wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
   install_stop_signals();

@@ -12,15 +12,14 @@ CVeltraneClassFactory* g_factory = nullptr;
 
 }  // namespace
 
-CVeltraneClassFactory::CVeltraneClassFactory(bool multi_instance)
-    : m_multiInstance(multi_instance) {
+CVeltraneClassFactory::CVeltraneClassFactory(bool single_use) : m_singleUse(single_use) {
   g_factory = this;
 }
 
 bool CVeltraneClassFactory::RegisterAll(AppLifetime& lifetime) {
   if (g_factory == nullptr || g_factory->m_registration != 0) return false;
   g_factory->m_lifetime = &lifetime;
-  const DWORD flags = g_factory->m_multiInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE;
+  const DWORD flags = g_factory->m_singleUse ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE;
   return SUCCEEDED(CoRegisterClassObject(kClassId, static_cast<IClassFactory*>(g_factory),
                                          CLSCTX_LOCAL_SERVER, flags, &g_factory->m_registration));
 }
@@ -33,6 +32,10 @@ void CVeltraneClassFactory::RevokeAll() {
 
 bool CVeltraneClassFactory::UpdateRegistryAll(bool register_entries, bool per_user) {
   return register_entries ? register_server(per_user) : unregister_server(per_user);
+}
+
+bool CVeltraneClassFactory::RepairRegistration() {
+  return repair_registration();
 }
 
 HRESULT STDMETHODCALLTYPE CVeltraneClassFactory::QueryInterface(REFIID iid, void** object) {

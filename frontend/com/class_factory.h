@@ -11,8 +11,9 @@
 
 class CVeltraneClassFactory : public IClassFactory {
  public:
-  // `multi_instance`: register single use (REGCLS_SINGLEUSE) for local-server activation.
-  explicit CVeltraneClassFactory(bool multi_instance);
+  // `single_use`: each instance serves one client (REGCLS_SINGLEUSE), so that the system starts
+  // a new instance of the program for the next one; otherwise REGCLS_MULTIPLEUSE.
+  explicit CVeltraneClassFactory(bool single_use);
 
   // Offers the factory to the system's clients (started with "Embedding" or "Automation"). The
   // objects it makes, and the clients' locks, count in `lifetime`, which outlives every object.
@@ -23,6 +24,9 @@ class CVeltraneClassFactory : public IClassFactory {
   // registers or unregisters the embedded type library. `per_user`: under the user's own
   // classes (HKCU\Software\Classes) instead of the machine's.
   static bool UpdateRegistryAll(bool register_entries, bool per_user);
+  // A plain start's repair: registers for this user only when no registration names a program
+  // that exists (repair_registration).
+  static bool RepairRegistration();
 
   // IUnknown of a static object: no reference counting of its own.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -34,7 +38,7 @@ class CVeltraneClassFactory : public IClassFactory {
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
  private:
-  bool m_multiInstance;
+  bool m_singleUse;
   AppLifetime* m_lifetime = nullptr;  // from RegisterAll on
   DWORD m_registration = 0;           // the system's cookie while registered
 };

@@ -110,6 +110,37 @@ bool register_server(bool per_user) {
   return ok;
 }
 
+std::wstring server_program(const std::wstring& command_line) {
+  const size_t start = command_line.find_first_not_of(L" \t");
+  if (start == std::wstring::npos) return std::wstring();
+  if (command_line[start] == L'"') {
+    const size_t end = command_line.find(L'"', start + 1);
+    return end == std::wstring::npos ? command_line.substr(start + 1)
+                                     : command_line.substr(start + 1, end - start - 1);
+  }
+  const size_t end = command_line.find_first_of(L" \t", start);
+  return command_line.substr(start, end == std::wstring::npos ? end : end - start);
+}
+
+bool repair_registration() {
+  const std::wstring server_key = L"CLSID\\" + guid_text(kClassId) + L"\\LocalServer32";
+  wchar_t command_line[2048] = L"";
+  DWORD size = sizeof command_line;
+  const bool registered =
+      RegGetValueW(HKEY_CLASSES_ROOT, server_key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
+                   command_line, &size) == ERROR_SUCCESS &&
+      RegGetValueW(HKEY_CLASSES_ROOT, (std::wstring(kProgramId) + L"\\CLSID").c_str(), nullptr,
+                   RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  if (registered) {
+    const std::wstring program = server_program(command_line);
+    const DWORD attributes =
+        program.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(program.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return true;
+  }
+  return register_server(true);
+}
+
 bool unregister_server(bool per_user) {
   PerUserClasses classes(per_user);
   if (!classes.ok()) return false;

@@ -86,9 +86,12 @@ bool CVeltraneApp::InitInstance() {
   } else if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister) {
     CVeltraneClassFactory::UpdateRegistryAll(false, cmdInfo.m_bRegisterPerUser);
     return false;
-  } else {
+  } else if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister) {
     CVeltraneClassFactory::UpdateRegistryAll(true, cmdInfo.m_bRegisterPerUser);
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister) return false;
+    return false;
+  } else {
+    // A plain start mends a missing or stale registration for this user, and changes no other.
+    CVeltraneClassFactory::RepairRegistration();
   }
 
   CVeltraneDlg dialog(m_instance, m_lifetime);

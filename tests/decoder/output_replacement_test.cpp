@@ -1,8 +1,10 @@
 // How ravelin replaces an output file that exists: the new file takes the old one's place only
 // when the run keeps its output, through a temporary beside it, so that a run that is killed or
 // cannot start leaves the older file whole; what is replaced is checked by what is open.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -274,7 +276,7 @@ TEST(Replacement, LongestNameIsReplacedToo) {
 
 // Waits until `pid` holds `path` open: the input is open, so the names were checked already.
 bool wait_until_open(pid_t pid, const fs::path& path) {
-  const fs::path target = fs::canonical(path);
+  const fs::path target = fs::canonical(path.parent_path()) / path.filename();
   const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
   for (int tries = 0; tries < 20000; ++tries) {
     std::error_code error;
@@ -317,6 +319,230 @@ TEST(OpenedFiles, OutputSwappedForALinkToTheInputIsRefused) {
             "Refusing to overwrite the input file '" + out + "'.\n");
   EXPECT_EQ(read_bytes(in), original);
   EXPECT_TRUE(fs::is_symlink(out));
+}
+
+// ---- Owners, links and other runs -------------------------------------------------------------
+
+// Throwaway ids no account on a test machine has: the owner of an older file, a user who runs
+// the program, and a group they share.
+constexpr uid_t kOwner = 4242;
+constexpr uid_t kRunner = 4243;
+constexpr gid_t kSharedGroup = 4244;
+
+struct stat info_of(const std::string& path) {
+  struct stat info = {};
+  ::stat(path.c_str(), &info);
+  return info;
+}
+
+// The command prefix that runs a program as `kRunner`, in `groups` besides its own; empty, with
+// the reason in `why`, where this test cannot become another user.
+std::vector<std::string> as_runner(const std::string& groups, std::string* why) {
+  if (::geteuid() != 0) {
+    *why = "needs root to act as throwaway users (setpriv)";
+    return {};
+  }
+  std::vector<std::string> prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kRunner),
+                                     "--regid=" + std::to_string(kRunner),
+                                     groups.empty() ? "--clear-groups" : "--groups=" + groups,
+                                     "--"};
+  std::vector<std::string> probe(prefix.begin() + 1, prefix.end());
+  probe.push_back("/bin/true");
+  const auto tried = run_program(prefix.front(), probe);
+  if (tried.status != 0) {
+    *why = "setpriv cannot change users here: " + tried.err;
+    return {};
+  }
+  return prefix;
+}
+
+// A folder that others may write to, and an older WAV in it that may belong to someone else.
+struct SharedFolderCase {
+  const char* name;
+  mode_t folder_mode;  // with the sticky bit, as /tmp or a group share
+  uid_t file_owner;
+  mode_t file_mode;
+  bool runner_in_group;  // the runner is in the folder's and the file's group
+  int status;
+  const char* message;  // all of standard error, with OUT for the output's name
+  bool replaced;
+  gid_t group_after;  // the runner may give its files only its own groups
+};
+
+void PrintTo(const SharedFolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SharedFolder : public ::testing::TestWithParam<SharedFolderCase> {};
+
+// Run as an ordinary user. Another user's file in a folder with the sticky bit may be written
+// but not replaced: that is found out before decoding, and the file is written in place.
+TEST_P(SharedFolder, OlderFileOfAnotherUser) {
+  const SharedFolderCase& c = GetParam();
+  std::string why;
+  const std::vector<std::string> runner =
+      as_runner(c.runner_in_group ? std::to_string(kSharedGroup) : "", &why);
+  if (runner.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  fixtures::write_opus_file(dir.file("in.opus"), tone(48000));
+  ASSERT_EQ(::chmod(dir.file("in.opus").c_str(), 0644), 0);
+  const std::string share = dir.file("share");
+  fs::create_directory(share);
+  ASSERT_EQ(::chown(share.c_str(), 0, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(share.c_str(), c.folder_mode), 0);
+  const std::string out = share + "/out.wav";
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  ASSERT_EQ(::chown(out.c_str(), c.file_owner, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(out.c_str(), c.file_mode), 0);
+
+  std::vector<std::string> command = runner;
+  command.insert(command.end(), {RAVELIN_PATH, "--quiet", dir.file("in.opus"), out});
+  const auto result = run_program(command.front(), {command.begin() + 1, command.end()});
+  std::string message = c.message;
+  if (const size_t at = message.find("OUT"); at != std::string::npos) message.replace(at, 3, out);
+  EXPECT_EQ(result.status, c.status) << result.err;
+  EXPECT_EQ(result.err, message);
+  const std::vector<unsigned char> now = read_bytes(out);
+  if (c.replaced) {
+    EXPECT_TRUE(finished_wav(now));
+    EXPECT_NE(now, older);
+  } else {
+    EXPECT_EQ(now, older);
+  }
+  const struct stat after = info_of(out);
+  EXPECT_EQ(after.st_uid, c.file_owner);
+  EXPECT_EQ(after.st_gid, c.group_after);
+  EXPECT_EQ(after.st_mode & 07777, c.file_mode);
+  EXPECT_EQ(names_in(share), std::set<std::string>{"out.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SharedFolder,
+    ::testing::Values(SharedFolderCase{"TmpLikeFolderWritableFile", 01777, kOwner, 0666, false, 0,
+                                       "", true, kSharedGroup},
+                      SharedFolderCase{"GroupShareWritableFile", 03775, kOwner, 0664, true, 0, "",
+                                       true, kSharedGroup},
+                      SharedFolderCase{"TmpLikeFolderReadOnlyFile", 01777, kOwner, 0644, false, 1,
+                                       "OUT: Permission denied\n", false, kSharedGroup},
+                      // Replaced through a temporary: the group the runner may give is its own.
+                      SharedFolderCase{"TmpLikeFolderOwnFile", 01777, kRunner, 0640, false, 0, "",
+                                       true, static_cast<gid_t>(kRunner)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run that may give files away (root) gives the replacement the older file's owner and group.
+TEST(Replacement, OwnerAndGroupAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file as another user";
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string out = dir.file("out.wav");
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  ASSERT_EQ(::chown(out.c_str(), kOwner, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(read_bytes(out), older);
+  const struct stat after = info_of(out);
+  EXPECT_EQ(after.st_uid, kOwner);
+  EXPECT_EQ(after.st_gid, kSharedGroup);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// The replacement is a new file: the target's other names keep the older contents.
+TEST(Replacement, HardLinkedTargetIsSplitFromItsOtherNames) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string out = dir.file("out.wav");
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  fs::create_hard_link(out, dir.file("other name.wav"));
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(finished_wav(read_bytes(out)));
+  EXPECT_NE(read_bytes(out), older);
+  EXPECT_EQ(read_bytes(dir.file("other name.wav")), older);
+  EXPECT_EQ(fs::hard_link_count(out), 1u);
+  EXPECT_EQ(fs::hard_link_count(dir.file("other name.wav")), 1u);
+}
+
+// Two runs on one output (two windows given the same folder): the second, which starts and ends
+// while the first is under way, leaves the first's temporary alone; both succeed, and the file
+// is the one that finished last, whole.
+TEST(OtherRuns, TwoRunsOnOneOutputBothSucceed) {
+  TempDir dir;
+  const std::string in = dir.file("in.opus");
+  fixtures::write_opus_file(in, tone(48000));
+  const std::vector<unsigned char> input = read_bytes(in);
+  const std::string out = dir.file("out.wav");
+
+  test_support::SpawnedProgram first(RAVELIN_PATH, {"--quiet", "-", out},
+                                     {.input_pipe = true, .output_pipe = false});
+  // The headers and some audio; the rest waits until the second run is over.
+  const size_t half = input.size() / 2;
+  ASSERT_TRUE(first.send_bytes(input.data(), half));
+  ASSERT_TRUE(wait_until_open(first.pid(), dir.file(".out.wav.part")));
+
+  const auto second = run_program(RAVELIN_PATH, {"--quiet", in, out});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(finished_wav(read_bytes(out)));
+  EXPECT_TRUE(fs::exists(dir.file(".out.wav.part"))) << "the first run's temporary was removed";
+
+  ASSERT_TRUE(first.send_bytes(input.data() + half, input.size() - half));
+  first.close_input();
+  const test_support::Ending ending = first.wait();
+  EXPECT_EQ(ending.status, 0);
+  EXPECT_TRUE(finished_wav(read_bytes(out)));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "out.wav"}));
+}
+
+// A range log named through a link to the output, which does not exist yet: both names end in
+// one file, found by what is open, and the run is refused before anything is written.
+TEST(OtherRuns, RangeLogLinkedToAnOutputNotMadeYetIsRefused) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string range = dir.file("range.txt");
+  fs::create_symlink("out.wav", range);
+  const auto result = run_program(
+      RAVELIN_PATH, {"--quiet", "--save-range", range, dir.file("in.opus"), dir.file("out.wav")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "The range log and the output are the same file: '" + range + "'.\n");
+  EXPECT_FALSE(fs::exists(dir.file("out.wav")));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "range.txt"}));
+}
+
+// Temporaries that killed runs left in the folder are removed by the next run that writes
+// there, whatever output it writes; never one a live run holds, one newer than the run, or
+// another user's.
+TEST(OtherRuns, LeftoversInTheFolderAreRemoved) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const auto age = [&](const std::string& name, time_t seconds) {
+    const timespec when[2] = {{::time(nullptr) + seconds, 0}, {::time(nullptr) + seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), when, 0), 0);
+  };
+  for (const char* name : {".killed.wav.part", ".killed.wav.~2.part", ".held.wav.part",
+                           ".future.wav.part", "not hidden.part", ".other.wav.part.txt"}) {
+    write_text(dir.file(name), "half a file");
+    age(name, -3600);
+  }
+  age(".future.wav.part", 3600);
+  // A live run holds its temporary locked.
+  const int held = ::open(dir.file(".held.wav.part").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::set<std::string> expected = {"in.opus",          "out.wav",         ".held.wav.part",
+                                    ".future.wav.part", "not hidden.part", ".other.wav.part.txt"};
+  if (::geteuid() == 0) {
+    write_text(dir.file(".someone's.wav.part"), "half a file");
+    age(".someone's.wav.part", -3600);
+    ASSERT_EQ(::chown(dir.file(".someone's.wav.part").c_str(), kOwner, kOwner), 0);
+    expected.insert(".someone's.wav.part");
+  }
+
+  const auto result =
+      run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), dir.file("out.wav")});
+  ::close(held);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(names_in(dir.path()), expected);
 }
 
 // ---- Killed and stopped at random moments ------------------------------------------------------

@@ -1,27 +1,46 @@
 // A fresh temporary folder per test, and reading back what a test wrote.
 #pragma once
 
-#include <stdlib.h>
-
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace test_support {
 
-// A folder of its own under $TMPDIR (or the system's temporary folder when that is unset), made
-// with mkdtemp so that parallel tests never share a name; removed with everything in it.
+// A folder of its own under the system's temporary folder ($TMPDIR where it is set), under a
+// random name that is made only when nobody has it, so that parallel tests never share one;
+// removed with everything in it. On every system the tests run on.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "veltrane-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(
+        (static_cast<uint64_t>(seed()) << 32) ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "veltrane-test-%012llx",
+                    static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+      std::error_code error;
+      if (std::filesystem::create_directory(base / name, error)) {
+        path_ = base / name;
+        // Private, as mkdtemp makes it.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+        return;
+      }
+      if (error) break;
+    }
+    std::abort();
   }
   ~TempDir() {
     std::error_code ignored;

@@ -1,8 +1,10 @@
-// The output file on Windows: written as ".NAME.part" beside the target and moved onto it only
-// when the run keeps its output; the input is never replaced.
+// The output file on Windows: written as a hidden ".NAME.part" beside the target and moved onto it
+// only when the run keeps its output; the input is never replaced, a link is written through, and
+// a target another program holds is found before anything is written.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,144 @@ TEST(OutputFile, TheFileTheInputReadsIsNotTouched) {
   std::fclose(reading);
   EXPECT_EQ(read_bytes(input), "recording");
   EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+bool is_hidden(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+TEST(OutputFile, TheTemporaryIsHiddenAndTheResultIsNot) {
+  TempDir dir;
+  const fs::path target = dir.path() / L"out.wav";
+  bool is_input = false;
+  OutputFile* file = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(is_hidden(dir.path() / L".out.wav.part"));
+  std::fputs("new", output_file_stream(file));
+  EXPECT_EQ(output_file_close(file, true), 0);
+  EXPECT_EQ(output_file_finish(file, true), 0);
+  EXPECT_EQ(read_bytes(target), "new");
+  EXPECT_FALSE(is_hidden(target));
+}
+
+// A player holding the older file open, sharing no deletion: refused before anything is
+// written, with the system's reason, and the older file stays.
+TEST(OutputFile, ATargetAnotherProgramHoldsIsFoundFirst) {
+  TempDir dir;
+  const fs::path target = dir.path() / L"out.wav";
+  write_bytes(target, "older");
+  const HANDLE player = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(player, INVALID_HANDLE_VALUE);
+  bool is_input = true;
+  errno = 0;
+  EXPECT_EQ(output_file_open(utf8(target).c_str(), nullptr, &is_input), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(is_input);
+  CloseHandle(player);
+  EXPECT_EQ(read_bytes(target), "older");
+  EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+// A move that fails says why, not always "Permission denied".
+TEST(OutputFile, AFailedMoveGivesTheSystemsReason) {
+  TempDir dir;
+  const fs::path target = dir.path() / L"out.wav";
+  bool is_input = false;
+  OutputFile* file = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", output_file_stream(file));
+  EXPECT_EQ(output_file_close(file, true), 0);
+  ASSERT_TRUE(DeleteFileW((dir.path() / L".out.wav.part").c_str()));
+  errno = 0;
+  EXPECT_EQ(output_file_finish(file, true), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(entries_in(dir.path()), 0);
+}
+
+// Two runs on one output: each writes its own temporary, and the last to finish stays.
+TEST(OutputFile, TwoRunsOnOneOutputEachHaveTheirOwnTemporary) {
+  TempDir dir;
+  const fs::path target = dir.path() / L"out.wav";
+  bool is_input = false;
+  OutputFile* first = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  ASSERT_NE(first, nullptr);
+  std::fputs("first", output_file_stream(first));
+  OutputFile* second = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  ASSERT_NE(second, nullptr);
+  std::fputs("second", output_file_stream(second));
+  EXPECT_EQ(output_file_close(second, true), 0);
+  EXPECT_EQ(output_file_finish(second, true), 0);
+  EXPECT_EQ(read_bytes(target), "second");
+  EXPECT_EQ(output_file_close(first, true), 0);
+  EXPECT_EQ(output_file_finish(first, true), 0);
+  EXPECT_EQ(read_bytes(target), "first");
+  EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+// The two names of a range log and an output that lead to one file are told by what is open.
+TEST(OutputFile, OutputsEndingInOneFileAreTheSameTarget) {
+  TempDir dir;
+  const fs::path target = dir.path() / L"out.wav";
+  bool is_input = false;
+  OutputFile* first = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  ASSERT_NE(first, nullptr);
+  OutputFile* second =
+      output_file_open(utf8(dir.path() / L"." / L"OUT.WAV").c_str(), nullptr, &is_input);
+  ASSERT_NE(second, nullptr);
+  OutputFile* other = output_file_open(utf8(dir.path() / L"other.wav").c_str(), nullptr, &is_input);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(output_file_same_target(first, second));
+  EXPECT_FALSE(output_file_same_target(first, other));
+  for (OutputFile* file : {first, second, other}) {
+    output_file_close(file, false);
+    output_file_finish(file, false);
+  }
+  EXPECT_EQ(entries_in(dir.path()), 0);
+}
+
+// The temporaries killed runs left in the folder go; a live run's stays (the system refuses).
+TEST(OutputFile, LeftoversInTheFolderAreRemoved) {
+  TempDir dir;
+  write_bytes(dir.path() / L".killed.wav.part", "half");
+  const HANDLE old = CreateFileW((dir.path() / L".killed.wav.part").c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(old, INVALID_HANDLE_VALUE);
+  FILETIME an_hour_ago;
+  GetSystemTimeAsFileTime(&an_hour_ago);
+  ULARGE_INTEGER value = {{an_hour_ago.dwLowDateTime, an_hour_ago.dwHighDateTime}};
+  value.QuadPart -= 36000000000ull;
+  an_hour_ago = {value.LowPart, value.HighPart};
+  ASSERT_TRUE(SetFileTime(old, nullptr, nullptr, &an_hour_ago));
+  CloseHandle(old);
+  bool is_input = false;
+  OutputFile* live = output_file_open(utf8(dir.path() / L"live.wav").c_str(), nullptr, &is_input);
+  ASSERT_NE(live, nullptr);
+  EXPECT_FALSE(fs::exists(dir.path() / L".killed.wav.part"));
+  EXPECT_TRUE(fs::exists(dir.path() / L".live.wav.part"));
+  output_file_close(live, false);
+  output_file_finish(live, false);
+}
+
+// A symbolic link at the name stays a link, and the file it leads to gets the output.
+TEST(OutputFile, ALinkIsWrittenThrough) {
+  TempDir dir;
+  const fs::path real = dir.path() / L"real.wav";
+  const fs::path link = dir.path() / L"link.wav";
+  write_bytes(real, "older");
+  if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), 0))
+    GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
+  bool is_input = false;
+  OutputFile* file = output_file_open(utf8(link).c_str(), nullptr, &is_input);
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", output_file_stream(file));
+  EXPECT_EQ(output_file_close(file, true), 0);
+  EXPECT_EQ(output_file_finish(file, true), 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_bytes(real), "new");
+  EXPECT_EQ(entries_in(dir.path()), 2);
 }
 
 }  // namespace

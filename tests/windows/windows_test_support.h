@@ -1,39 +1,17 @@
-// Test helpers for the Windows build: temporary folders and child processes, by the system's own
-// calls.
+// Test helpers for the Windows build: child processes, by the system's own calls, and the
+// temporary folders every build's tests share.
 #pragma once
 
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace windows_test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (unsigned attempt = 0;; ++attempt) {
-      const std::wstring name = L"veltrane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt);
-      path_ = base / name;
-      if (CreateDirectoryW(path_.c_str(), nullptr)) break;
-    }
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 // Runs `command_line` with the parent's environment plus `extra` ("NAME=value" entries) and
 // returns its exit code, or kNotStarted.
