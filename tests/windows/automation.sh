@@ -2,6 +2,8 @@
 # The COM local server under Wine, with real clients: Wine's cscript running JScript.
 #  - /regserver and /unregserver (and the per-user forms) write and remove the registry keys,
 #    seen with `wine reg query` before and after, and end without a window;
+#  - a plain start registers for this user only, and only when no registration names a program
+#    that exists: the installer's (the machine's) stays as it is, a stale one is mended per user;
 #  - a client's new ActiveXObject("Veltrane.Application") starts the program with -Embedding;
 #    the object keeps it alive while OK and the close box only hide the window; releasing the
 #    object ends the program;
@@ -62,6 +64,50 @@ registration_row /regserver "$machine" "$user" /unregserver
 registration_row -Register "$machine" "$user" -Unregister
 registration_row /RegserverPerUser "$user" "$machine" /UnregserverPerUser
 registration_row /registerperuser "$user" "$machine" /unregisterperuser
+
+# A plain start, then Cancel: what it left in the registry is then looked at.
+plain_start() {  # ROW
+  "$wine" "$exe" >"$work/plain-$1.out" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  probe wait 60 "cancel=hidden" || fail "plain start, $1: no window"
+  probe command cancel || fail "plain start, $1: Cancel could not be sent"
+  probe gone 60 || fail "plain start, $1: the window did not end"
+  wait "$pid" || fail "plain start, $1: ended with status $?: $(cat "$work/plain-$1.out")"
+}
+machine_registration() {  # LOCAL_SERVER: as an installer writes it, naming another program
+  "$wine" reg add "$machine\\Veltrane.Application\\CLSID" /ve /d "$clsid" /f >/dev/null 2>&1
+  "$wine" reg add "$machine\\CLSID\\$clsid\\LocalServer32" /ve /d "$1" /f >/dev/null 2>&1
+  [ "$(key_value "$machine\\CLSID\\$clsid\\LocalServer32")" = "$1" ] ||
+    fail "could not write the machine's registration"
+}
+# Nothing registered: this user's registration, naming this copy.
+plain_start missing
+[ "$(key_value "$user\\CLSID\\$clsid\\LocalServer32")" = "\"$exe_windows\"" ] ||
+  fail "plain start, missing: local server is $(key_value "$user\\CLSID\\$clsid\\LocalServer32")"
+has_key "$machine\\Veltrane.Application" && fail "plain start, missing: wrote the machine's"
+"$wine" "$exe" /unregserverperuser || fail "/unregserverperuser ended with status $?"
+# The installer's, naming a program that exists: left as it is, nothing written for the user.
+installed='C:\windows\system32\notepad.exe'
+[ -e "$WINEPREFIX/drive_c/windows/system32/notepad.exe" ] || fail "no notepad.exe to name"
+machine_registration "$installed"
+plain_start installed
+[ "$(key_value "$machine\\CLSID\\$clsid\\LocalServer32")" = "$installed" ] ||
+  fail "plain start repointed the installed registration at $(key_value "$machine\\CLSID\\$clsid\\LocalServer32")"
+has_key "$user\\Veltrane.Application" && fail "plain start, installed: wrote the user's"
+# A registration naming a program gone: mended for this user, the machine's left alone.
+machine_registration 'C:\gone\veltrane.exe'
+plain_start stale
+[ "$(key_value "$machine\\CLSID\\$clsid\\LocalServer32")" = 'C:\gone\veltrane.exe' ] ||
+  fail "plain start, stale: changed the machine's registration"
+[ "$(key_value "$user\\CLSID\\$clsid\\LocalServer32")" = "\"$exe_windows\"" ] ||
+  fail "plain start, stale: not mended for the user"
+"$wine" "$exe" /unregserverperuser || fail "/unregserverperuser ended with status $?"
+"$wine" reg delete "$machine\\Veltrane.Application" /f >/dev/null 2>&1
+"$wine" reg delete "$machine\\CLSID\\$clsid" /f >/dev/null 2>&1
+for root in "$machine" "$user"; do
+  has_key "$root\\Veltrane.Application" && fail "the plain starts' rows left $root registered"
+done
 
 # Automation: the server must be registered for the client to find it.
 "$wine" "$exe" /regserver || fail "/regserver ended with status $?"
