@@ -19,11 +19,11 @@
 struct OutputFile;
 
 // Opens the output named `path` (UTF-8). Removes what earlier runs that were killed left behind:
-// a temporary of this output under the name it takes, and the temporaries in the target's folder
-// older than this run that no live run holds. When the output would replace, or write into, the
-// file that the open stream `input` reads (nullptr: none) - told by what is open and what is
-// there, not by names - nothing is touched and `is_input` is set. Returns nullptr, with errno set
-// unless `is_input`, when it is not opened; prints nothing.
+// a temporary of this output under the name it takes and, when there was one, the temporaries
+// in the target's folder older than this run that no live run holds. When the output would replace,
+// or write into, the file that the open stream `input` reads (nullptr: none) - told by what is open
+// and what is there, not by names - nothing is touched and `is_input` is set. Returns nullptr, with
+// errno set unless `is_input`, when it is not opened; prints nothing.
 OutputFile* output_file_open(const char* path, FILE* input, bool* is_input);
 
 // True when the two open outputs would end in the same file (through links or not), told by the

@@ -202,7 +202,9 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   const struct stat* spare = input_identity(input, &read) ? &read : nullptr;
   std::string temporary;
   bool temporary_is_input = false;
-  const int descriptor = create_temporary(folder, name, spare, &temporary, &temporary_is_input);
+  bool found_leftover = false;
+  const int descriptor =
+      create_temporary(folder, name, spare, &temporary, &temporary_is_input, &found_leftover);
   if (temporary_is_input) {
     *is_input = true;
     close(folder);
@@ -217,7 +219,7 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
     errno = error;
     return nullptr;
   }
-  remove_leftovers(folder, started, spare);
+  if (found_leftover) remove_leftovers(folder, started, spare);
   if (existing_file) take_over_attributes(descriptor, existing);
   struct stat created;
   const int held = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);

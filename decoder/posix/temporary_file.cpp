@@ -32,9 +32,10 @@ bool entry_is(int folder, const char* name, const struct stat& expected) {
   return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, expected);
 }
 
-enum class Claim { kFree, kHeld, kSpare };
+enum class Claim { kFree, kRemoved, kHeld, kSpare };
 
-// Clears the name `temporary` for a new file: nothing there, or a leftover that is removed. A
+// Clears the name `temporary` for a new file: nothing there (kFree), or a leftover that is
+// removed (kRemoved). A
 // regular file that a live run holds locked is left alone. `older_than` (nullptr: any age) spares
 // regular files changed since, and other users' files.
 Claim claim(int folder, const char* temporary, const struct stat* spare,
@@ -46,7 +47,7 @@ Claim claim(int folder, const char* temporary, const struct stat* spare,
     // A link or a FIFO planted under the name is removed unopened; a folder stays in the way.
     if (older_than != nullptr || S_ISDIR(entry.st_mode)) return Claim::kHeld;
     unlinkat(folder, temporary, 0);
-    return Claim::kFree;
+    return Claim::kRemoved;
   }
   if (older_than != nullptr) {
     const bool older =
@@ -64,7 +65,7 @@ Claim claim(int folder, const char* temporary, const struct stat* spare,
   if (fstat(descriptor, &opened) == 0 && same_file(opened, entry) &&
       flock(descriptor, LOCK_EX | LOCK_NB) == 0 && entry_is(folder, temporary, opened)) {
     unlinkat(folder, temporary, 0);
-    result = Claim::kFree;
+    result = Claim::kRemoved;
   }
   close(descriptor);
   return result;
@@ -73,8 +74,9 @@ Claim claim(int folder, const char* temporary, const struct stat* spare,
 }  // namespace
 
 int create_temporary(int folder, const std::string& name, const struct stat* spare,
-                     std::string* temporary, bool* is_spare) {
+                     std::string* temporary, bool* is_spare, bool* found_leftover) {
   *is_spare = false;
+  *found_leftover = false;
   for (unsigned attempt = 0; attempt < kAttempts;) {
     const std::string candidate = temporary_name<char>(name, attempt);
     const Claim claimed = claim(folder, candidate.c_str(), spare, nullptr);
@@ -86,6 +88,7 @@ int create_temporary(int folder, const std::string& name, const struct stat* spa
       ++attempt;
       continue;
     }
+    if (claimed == Claim::kRemoved) *found_leftover = true;
     const int descriptor = openat(folder, candidate.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) {

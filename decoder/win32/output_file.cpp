@@ -142,16 +142,21 @@ size_t folder_length(const std::wstring& path) {
   return slash == std::wstring::npos ? 0 : slash + 1;
 }
 
-// Clears the name for a new temporary: nothing there, or a leftover that is deleted. A live run
-// holds its temporary open without sharing deletion, so the system refuses to delete it.
-bool claim(const std::wstring& temporary) {
-  if (DeleteFileW(temporary.c_str())) return true;
+// Clears the name for a new temporary: nothing there, or a leftover that is deleted (which sets
+// `found_leftover`). A live run holds its temporary open without sharing deletion, so the system
+// refuses to delete it.
+bool claim(const std::wstring& temporary, bool* found_leftover) {
+  if (DeleteFileW(temporary.c_str())) {
+    *found_leftover = true;
+    return true;
+  }
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // Deletes the temporaries killed runs left in the folder of `target`, changed before `before`;
-// live runs' are refused by the system. Each folder is looked through once in the process.
+// live runs' are refused by the system. Each folder is looked through once in the process, and
+// only where a leftover was found (reading a folder costs in proportion to its size).
 void remove_leftovers(const std::wstring& target, const FILETIME& before) {
   const std::wstring folder = target.substr(0, folder_length(target));
   BY_HANDLE_FILE_INFORMATION identity;
@@ -181,14 +186,15 @@ void remove_leftovers(const std::wstring& target, const FILETIME& before) {
 }
 
 // A new hidden temporary for `target`, under the first name no live run holds; its stream, or
-// nullptr with errno set.
-FILE* create_temporary(const std::wstring& target, std::wstring* temporary) {
+// nullptr with errno set. `found_leftover` tells whether a killed run's was deleted on the way.
+FILE* create_temporary(const std::wstring& target, std::wstring* temporary, bool* found_leftover) {
+  *found_leftover = false;
   const size_t folder = folder_length(target);
   const std::wstring_view name = std::wstring_view(target).substr(folder);
   for (unsigned attempt = 0; attempt < kAttempts;) {
     const std::wstring candidate =
         target.substr(0, folder) + temporary_name<wchar_t>(name, attempt);
-    if (!claim(candidate)) {
+    if (!claim(candidate, found_leftover)) {
       ++attempt;
       continue;
     }
@@ -274,9 +280,10 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   }
   if (disk_file && !may_be_replaced(target)) return nullptr;
   std::wstring temporary;
-  FILE* stream = create_temporary(target, &temporary);
+  bool found_leftover = false;
+  FILE* stream = create_temporary(target, &temporary, &found_leftover);
   if (stream == nullptr) return nullptr;
-  remove_leftovers(target, started);
+  if (found_leftover) remove_leftovers(target, started);
   auto* file = new OutputFile;
   file->stream = stream;
   file->temporary_used = true;

@@ -509,18 +509,34 @@ TEST(OtherRuns, RangeLogLinkedToAnOutputNotMadeYetIsRefused) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "range.txt"}));
 }
 
-// Temporaries that killed runs left in the folder are removed by the next run that writes
-// there, whatever output it writes; never one a live run holds, one newer than the run, or
+// Temporaries that killed runs left in the folder are removed by a run that finds one of its
+// own output (the sign that runs were killed there; reading a folder costs in proportion to its
+// size), whatever output they were for; never one a live run holds, one newer than the run, or
 // another user's.
-TEST(OtherRuns, LeftoversInTheFolderAreRemoved) {
+struct FolderLeftoverCase {
+  const char* name;
+  bool own_leftover;  // the run's own output has a killed run's temporary
+};
+
+void PrintTo(const FolderLeftoverCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FolderLeftovers : public ::testing::TestWithParam<FolderLeftoverCase> {};
+
+TEST_P(FolderLeftovers, AreRemovedWhereARunFindsItsOwn) {
+  const bool own_leftover = GetParam().own_leftover;
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
   const auto age = [&](const std::string& name, time_t seconds) {
     const timespec when[2] = {{::time(nullptr) + seconds, 0}, {::time(nullptr) + seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), when, 0), 0);
   };
-  for (const char* name : {".killed.wav.part", ".killed.wav.~2.part", ".held.wav.part",
-                           ".future.wav.part", "not hidden.part", ".other.wav.part.txt"}) {
+  std::vector<std::string> made = {".killed.wav.part", ".killed.wav.~2.part",
+                                   ".held.wav.part",   ".future.wav.part",
+                                   "not hidden.part",  ".other.wav.part.txt"};
+  if (own_leftover) made.push_back(".out.wav.part");
+  for (const std::string& name : made) {
     write_text(dir.file(name), "half a file");
     age(name, -3600);
   }
@@ -531,6 +547,7 @@ TEST(OtherRuns, LeftoversInTheFolderAreRemoved) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   std::set<std::string> expected = {"in.opus",          "out.wav",         ".held.wav.part",
                                     ".future.wav.part", "not hidden.part", ".other.wav.part.txt"};
+  if (!own_leftover) expected.insert({".killed.wav.part", ".killed.wav.~2.part"});
   if (::geteuid() == 0) {
     write_text(dir.file(".someone's.wav.part"), "half a file");
     age(".someone's.wav.part", -3600);
@@ -544,6 +561,11 @@ TEST(OtherRuns, LeftoversInTheFolderAreRemoved) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(names_in(dir.path()), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderLeftovers,
+                         ::testing::Values(FolderLeftoverCase{"OwnLeftoverFound", true},
+                                           FolderLeftoverCase{"NoSignOfAKilledRun", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Killed and stopped at random moments ------------------------------------------------------
 

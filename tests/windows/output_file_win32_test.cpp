@@ -188,10 +188,12 @@ TEST(OutputFile, OutputsEndingInOneFileAreTheSameTarget) {
   EXPECT_EQ(entries_in(dir.path()), 0);
 }
 
-// The temporaries killed runs left in the folder go; a live run's stays (the system refuses).
+// The temporaries killed runs left in the folder go where a run finds one of its own output;
+// a live run's stays (the system refuses).
 TEST(OutputFile, LeftoversInTheFolderAreRemoved) {
   TempDir dir;
   write_bytes(dir.path() / L".killed.wav.part", "half");
+  write_bytes(dir.path() / L".live.wav.part", "half");
   const HANDLE old = CreateFileW((dir.path() / L".killed.wav.part").c_str(), FILE_WRITE_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, 0, nullptr);
