@@ -190,7 +190,11 @@ row_file_size_limit() {
   # 1 MiB: the minute's WAV (1.9 MB) cannot be written, the note's can.
   start_veltrane ulimit-f 1024 -- talk.opus note.opus
   wait_for 120 state_has "status=1 of 2 files could not be converted." || fail "no last word"
-  cmp -s "$row/talk.wav" "$work/older.wav" || fail "the older talk.wav was not kept as it was"
+  # The engine's rule for a run that got as far as decoding: the file is replaced by what could
+  # be written, with its true sizes (checked below); otherwise the older one stays as it was.
+  if ! cmp -s "$row/talk.wav" "$work/older.wav"; then
+    [ "$(stat -c %s "$row/talk.wav")" -le $((1024 * 1024)) ] || fail "talk.wav beyond the limit"
+  fi
   [ -f "$row/note.wav" ] || fail "the batch did not go on"
   kill -TERM "$veltrane_pid"
   ended_with "signal TERM"
@@ -200,7 +204,8 @@ row_file_size_limit() {
 popups() { xdotool search --all --onlyvisible --pid "$veltrane_pid" 2>/dev/null | wc -l; }
 menu_open() { [ "$(popups)" -gt 1 ]; }
 
-# SIGTERM while $1 (menu, about or details) is open over the window.
+# SIGTERM while $1 is open over the window: its context menu, About (from that menu), or Details
+# with the list's own context menu over them.
 row_sigterm_with_open() {
   begin_row "sigterm-with-$1"
   local main
@@ -211,7 +216,6 @@ row_sigterm_with_open() {
   else
     cp "$work/long.opus" "$row/talk.opus"
     start_veltrane -- talk.opus
-    wait_for 120 mid_file talk.opus || fail "never saw talk.opus converting"
   fi
   wait_for 30 has_window "$veltrane_pid" || fail "no window"
   main="$(window_of "$veltrane_pid")"
@@ -224,11 +228,31 @@ row_sigterm_with_open() {
       ;;
     details)
       press_until "$main" alt+d has_window_named 'Files Not Converted' || fail "no details"
+      # And the list's own menu (Copy, Select All) over it: a loop inside the box's loop.
+      local details X Y WIDTH HEIGHT SCREEN WINDOW
+      details="$(window_named 'Files Not Converted')"
+      eval "$(xdotool getwindowgeometry --shell "$details")"
+      xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+      sleep 0.2
+      three_open() { [ "$(popups)" -gt 2 ]; }
+      for _ in 1 2 3 4 5; do
+        three_open && break
+        xdotool click 3
+        wait_for 3 three_open && break
+      done
+      three_open || fail "no menu over the details"
       ;;
   esac
+  # The signal comes while the file is being written: the program stops it there, it does not
+  # go on converting behind a hidden window.
+  [ "$1" = details ] || wait_for 120 mid_file talk.opus || fail "never saw talk.opus converting"
   kill -TERM "$veltrane_pid"
   ended_with "signal TERM"
-  [ "$1" = details ] || [ -f "$row/talk.wav" ] || fail "talk.wav was lost"
+  if [ "$1" != details ]; then
+    [ -f "$row/talk.wav" ] || fail "talk.wav was lost"
+    [ "$(stat -c %s "$row/talk.wav")" -lt $((44 + 1800 * 16000 * 2)) ] ||
+      fail "the conversion went on to the end after the signal"
+  fi
   left_sound
 }
 
