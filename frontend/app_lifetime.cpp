@@ -28,7 +28,7 @@ void AppLifetime::lock() {
 
 void AppLifetime::unlock() {
   if (locks_ == 0) return;
-  if (--locks_ == 0 && !user_in_control_) last_lock_gone();
+  if (--locks_ == 0 && (!user_in_control_ || close_requested_)) last_lock_gone();
 }
 
 void AppLifetime::last_lock_gone() {
@@ -39,6 +39,12 @@ void AppLifetime::last_lock_gone() {
   } else if (quit_) {
     quit_();
   }
+}
+
+bool AppLifetime::hide_for_close_request() {
+  if (!close_request_hides()) return false;
+  close_requested_ = true;
+  return true;
 }
 
 bool AppLifetime::end_if_unused() {

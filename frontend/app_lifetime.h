@@ -55,6 +55,12 @@ class AppLifetime {
   // A close request (OK, Cancel, the close box) only hides the window while a client holds an
   // object; otherwise it ends the window.
   bool close_request_hides() const { return !objects_.empty(); }
+  // The window's answer to a close request: true when it only hides (as close_request_hides()).
+  // A request that only hid the window is kept: the window then ends when the last lock goes,
+  // also when the user is in control (a window the user started, or one the user took over from
+  // the bus), which nobody could end any more once it is hidden.
+  bool hide_for_close_request();
+  bool close_requested() const { return close_requested_; }
 
  private:
   void last_lock_gone();
@@ -63,6 +69,7 @@ class AppLifetime {
   ObjectId next_object_ = 1;
   int locks_ = 0;
   bool user_in_control_ = true;
+  bool close_requested_ = false;
   std::function<void()> end_window_;
   std::function<void()> quit_;
 };

@@ -67,7 +67,9 @@ bool is_known_switch(std::string_view name) {
 
 void CCommandLineInfo::ParseParam(std::string_view parameter, bool is_switch) {
   if (!is_switch) {
-    if (!parameter.empty()) m_files.push_back(absolute_path(parameter));
+    if (parameter.empty()) return;
+    if (!names_existing_path(parameter)) m_missingFiles.emplace_back(parameter);
+    m_files.push_back(absolute_path(parameter));
     return;
   }
   if (same_name(parameter, "Embedding")) {
@@ -107,8 +109,18 @@ void ParseCommandLine(const std::vector<std::string_view>& arguments, CCommandLi
       // A desktop passes absolute paths, and a file may be called "-take1.opus".
       info.ParseParam(argument, false);
     } else {
-      // An unknown switch changes nothing.
+      // An unknown switch changes nothing, but the user is told.
+      info.m_unknownSwitches.emplace_back(argument);
       info.ParseParam(argument.substr(1), true);
     }
   }
+}
+
+std::vector<std::string> command_line_problems(const CCommandLineInfo& info) {
+  std::vector<std::string> problems;
+  for (const std::string& argument : info.m_unknownSwitches)
+    problems.push_back("\"" + argument + "\" is neither a switch nor an existing file or folder.");
+  for (const std::string& argument : info.m_missingFiles)
+    problems.push_back("\"" + argument + "\" was not found.");
+  return problems;
 }

@@ -30,7 +30,15 @@ class CCommandLineInfo {
   bool m_bRegisterPerUser = false;
   // Files and folders to convert, in command-line order, as absolute UTF-8 paths.
   std::vector<std::string> m_files;
+  // What the user gave and the program cannot act on, as given, so that it can be named: switches
+  // it does not know (that name no existing file either), and files or folders that do not exist
+  // (still in m_files, so that the batch's last word counts them).
+  std::vector<std::string> m_unknownSwitches;
+  std::vector<std::string> m_missingFiles;
 };
+
+// One sentence per unknown switch and missing file of `info`, in that order.
+std::vector<std::string> command_line_problems(const CCommandLineInfo& info);
 
 // True when `name` (without its "/" or "-") is one of the switches above.
 bool is_known_switch(std::string_view name);

@@ -23,10 +23,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
   icon->setGeometry(QRect(icon_place.topLeft(), QSize(side, side)));
   icon->setPixmap(veltrane_icon().pixmap(QSize(side, side), devicePixelRatioF()));
 
-  auto* text = new QLabel(QStringLiteral("Veltrane, Version %1.%2")
-                              .arg(VELTRANE_VERSION_MAJOR)
-                              .arg(VELTRANE_VERSION_MINOR),
-                          this);
+  auto* text = new QLabel(QStringLiteral("Veltrane, Version " VELTRANE_VERSION), this);
   text->setObjectName(QStringLiteral("aboutText"));
   text->setTextFormat(Qt::PlainText);
   text->setGeometry(units.to_pixels(42, 14, 114, 8));

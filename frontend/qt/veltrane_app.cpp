@@ -1,9 +1,10 @@
 #include "veltrane_app.h"
 
+#include <unistd.h>
+
 #include <QApplication>
-#include <QDBusConnectionInterface>
+#include <QDBusConnection>
 #include <QDialog>
-#include <QFile>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
@@ -12,13 +13,19 @@
 #include <filesystem>
 #include <string_view>
 
+#include "automation_registration.h"
 #include "class_factory.h"
 #include "command_line_info.h"
 #include "conversion_worker.h"
 #include "display_check.h"
-#include "registration.h"
+#include "display_loss.h"
+#include "information_switches.h"
+#include "open_boxes.h"
+#include "session_bus.h"
 #include "termination_signals.h"
+#include "user_activity.h"
 #include "veltrane_dlg.h"
+#include "write_failure_signals.h"
 
 namespace {
 
@@ -31,31 +38,7 @@ constexpr std::chrono::seconds kConversionStopLimit{5};
 // message to the name starts the program, and only a creation request has a client behind it.
 constexpr std::chrono::seconds kUnusedStartLimit{5};
 
-constexpr char kUsage[] =
-    "Usage: %s [-Register | -Unregister | -Embedding]\n"
-    "Converts the Ogg Opus files dropped on its window into 16 kHz WAV files beside them.\n"
-    "\n"
-    "  -Register     register the automation service for this user, then end\n"
-    "  -Unregister   remove this user's registration of it, then end\n"
-    "  -Embedding    serve an automation client (the session bus starts it so)\n"
-    "  --help        show this help, then end\n"
-    "  --version     show the version, then end\n"
-    "\n"
-    "ravelin converts Ogg Opus files on the command line.\n";
-
-// The description of the empty Veltrane.IVeltrane interface, kept in the program's resources.
-QByteArray interface_description() {
-  QFile file(QStringLiteral(":/veltrane/Veltrane.IVeltrane.xml"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
 }  // namespace
-
-// Resources of a static library are linked only when named; outside any namespace, as Qt asks.
-static void load_automation_resources() {
-  Q_INIT_RESOURCE(automation);
-}
 
 CVeltraneApp::CVeltraneApp() {
   g_application = this;
@@ -69,14 +52,6 @@ CVeltraneApp* CVeltraneApp::Current() {
   return g_application;
 }
 
-std::string no_session_bus_message(const std::string& program) {
-  return program +
-         ": cannot connect to the D-Bus session bus, which it needs for its automation service.  "
-         "Start it from a desktop session, which provides the bus, or give it a bus of its own: "
-         "dbus-run-session -- " +
-         program;
-}
-
 int CVeltraneApp::Run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) m_arguments.emplace_back(argv[i]);
   std::error_code error;
@@ -85,8 +60,24 @@ int CVeltraneApp::Run(int argc, char** argv) {
   m_appName = QString::fromStdString(executable.filename().string());
   if (m_appName.isEmpty() && argc > 0)
     m_appName = QString::fromStdString(std::filesystem::path(argv[0]).filename().string());
-  if (AnswerInformationSwitch()) return 0;
+  if (const std::optional<std::string> answer =
+          information_answer(m_arguments, m_appName.toStdString())) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
+  // Before any thread: the toolkit's and the worker's threads inherit it.
+  ignore_write_failure_signals();
 
+  MakeApplication(argc, argv);
+  InitInstance();
+  const int exit_code = ExitInstance();
+  m_application.reset();
+  // Ended by SIGTERM, SIGINT or SIGHUP: now that the files are finished, end as that signal says.
+  TerminationSignals::end_as_signalled();
+  return exit_code;
+}
+
+void CVeltraneApp::MakeApplication(int argc, char** argv) {
   // Without a display the program can still register and unregister itself.
   const DisplayEnvironment environment = current_display_environment(argc, argv);
   m_noDisplayCause = missing_display_cause(environment);
@@ -110,27 +101,6 @@ int CVeltraneApp::Run(int argc, char** argv) {
     if (QCoreApplication* application = QCoreApplication::instance())
       QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
   });
-
-  InitInstance();
-  const int exit_code = ExitInstance();
-  m_application.reset();
-  // Ended by SIGTERM, SIGINT or SIGHUP: now that the files are finished, end as that signal says.
-  TerminationSignals::end_as_signalled();
-  return exit_code;
-}
-
-bool CVeltraneApp::AnswerInformationSwitch() const {
-  for (const std::string& argument : m_arguments) {
-    if (argument == "--help") {
-      std::printf(kUsage, m_appName.toLocal8Bit().constData());
-      return true;
-    }
-    if (argument == "--version") {
-      std::printf("%s %s\n", m_appName.toLocal8Bit().constData(), VELTRANE_VERSION);
-      return true;
-    }
-  }
-  return false;
 }
 
 bool CVeltraneApp::InitInstance() {
@@ -138,18 +108,22 @@ bool CVeltraneApp::InitInstance() {
   std::vector<std::string_view> arguments(m_arguments.begin(), m_arguments.end());
   CCommandLineInfo cmdInfo;
   ParseCommandLine(arguments, cmdInfo);
+  // What was not understood or not found: each on a line of its own on standard error, and
+  // together as the window's first word.
+  std::string problems;
+  for (const std::string& problem : command_line_problems(cmdInfo)) {
+    std::fprintf(stderr, "%s: %s\n", m_appName.toLocal8Bit().constData(), problem.c_str());
+    problems += (problems.empty() ? "" : " ") + problem;
+  }
 
   // Registering and unregistering only write or remove files: no bus needed. Their results are
   // not reported.
-  const std::string data_home = user_data_home();
   if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppUnregister) {
-    unregister_server(data_home);
+    unregister_for_user();
     return false;
   }
   if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister) {
-    const QByteArray description = interface_description();
-    register_server(data_home, m_executable.toStdString(),
-                    std::string_view(description.constData(), description.size()));
+    register_for_user(m_executable.toStdString());
     return false;
   }
 
@@ -174,13 +148,11 @@ bool CVeltraneApp::InitInstance() {
     SetUserControl(false);
     CVeltraneClassFactory::RegisterAll(bus, m_lifetime);
     // Started for a message that was no creation request (an introspection, say): nobody will
-    // ever release this program, so it ends on its own.
+    // ever release this program, so it ends on its own, unless the user has taken it over.
     QTimer::singleShot(kUnusedStartLimit, m_application.get(),
                        [this] { m_lifetime.end_if_unused(); });
   } else {
-    const QByteArray description = interface_description();
-    register_at_start(data_home, system_data_dirs(), m_executable.toStdString(),
-                      std::string_view(description.constData(), description.size()));
+    register_at_plain_start(m_executable.toStdString());
   }
 
   if (!m_display) {
@@ -189,12 +161,26 @@ bool CVeltraneApp::InitInstance() {
     return false;
   }
 
+  RunMainWindow(std::move(cmdInfo.m_files), problems);
+  return false;
+}
+
+void CVeltraneApp::RunMainWindow(std::vector<std::string> files, const std::string& problems) {
   TerminationSignals termination;
+  // From here on a lost display ends the program the way a signal does.
+  DisplayLossWatch display_loss([this](const std::string& cause) { EndForLostDisplay(cause); });
+  // A window the bus started becomes the user's once the user uses it.
+  UserActivityWatch activity([this] { SetUserControl(true); });
   auto dialog = std::make_unique<CVeltraneDlg>(m_lifetime);
   m_pMainWnd = dialog.get();
-  QObject::connect(&termination, &TerminationSignals::received, dialog.get(),
-                   [this] { EndBySignal(); });
-  dialog->QueueCommandLineFiles(std::move(cmdInfo.m_files));
+  OpenBoxesCloser boxes(dialog.get());
+  QObject::connect(&termination, &TerminationSignals::received, dialog.get(), [this, &boxes] {
+    EndBySignal();
+    boxes.close_all();
+  });
+  // A batch's own last word follows it.
+  if (!problems.empty()) dialog->set_status_text(problems);
+  dialog->QueueCommandLineFiles(std::move(files));
   // A signal that came before the window could see it.
   if (TerminationSignals::received_signal() == 0) dialog->DoModal();
   // Every way the window ends leads here: the file being written is finished before the program
@@ -202,26 +188,28 @@ bool CVeltraneApp::InitInstance() {
   stop_conversion_worker(kConversionStopLimit);
   dialog.reset();
   m_pMainWnd = nullptr;
-  return false;
 }
 
 void CVeltraneApp::EndBySignal() {
-  // A box opened over the window (About) ends first, so that the window's own run can end.
-  if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      box != nullptr && box != m_pMainWnd)
-    box->reject();
   if (auto* dialog = qobject_cast<QDialog*>(m_pMainWnd)) dialog->done(QDialog::Rejected);
+}
+
+void CVeltraneApp::EndForLostDisplay(const std::string& cause) {
+  // The toolkit cannot go on: nothing of it is used from here. The worker's window requests are
+  // made only between runs, so none can hold up the file being written.
+  stop_conversion_worker(kConversionStopLimit);
+  const std::string message = display_gone_message(m_appName.toStdString(), cause);
+  std::fputs(message.c_str(), stderr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Not exit(): the static objects and the toolkit's own are still in use by the running loop.
+  _exit(1);
 }
 
 int CVeltraneApp::ExitInstance() {
   // Objects still alive when the window has gone are withdrawn with the factory.
   CVeltraneClassFactory::RevokeAll();
-  if (m_busConnected) {
-    // One round trip to the bus: every reply sent before it (a last Release's among them) has
-    // then left the process.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.interface() != nullptr) bus.interface()->isServiceRegistered(bus.baseService());
-  }
+  if (m_busConnected) flush_bus_replies();
   return m_exitCode;
 }
 

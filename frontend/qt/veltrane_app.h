@@ -1,12 +1,13 @@
-// The application: start-up, the registration switches, the automation server's lifetime rules.
+// The application: start-up, and the order of the program's ends.
 //
 // One static instance, made before main() with no name of its own: its name is taken from the
 // executable's file name. main() hands it the command line through Run(), which makes the
 // toolkit's application object, calls InitInstance() and then ExitInstance(), whose result is
-// the exit status. Everything here runs on the main thread.
+// the exit status. The pieces it puts together each live in a file of their own: the information
+// switches, the registration, the session bus, the termination signals, the display's loss, the
+// user's use of the window and the boxes over it. Everything here runs on the main thread.
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -42,7 +43,8 @@ class CVeltraneApp {
   // ends, and with it the program.
   AppLifetime& Lifetime() { return m_lifetime; }
 
-  // False when the program was started with "Embedding" or "Automation".
+  // False when the program was started with "Embedding" or "Automation", until the user uses
+  // the window.
   bool IsUserInControl() const { return m_lifetime.user_in_control(); }
   void SetUserControl(bool user_in_control) { m_lifetime.set_user_in_control(user_in_control); }
 
@@ -58,10 +60,17 @@ class CVeltraneApp {
   void MessageBox(const QString& text);
 
  private:
-  // --help and --version: answered on standard output before anything else. True when one was.
-  bool AnswerInformationSwitch() const;
-  // A termination signal (logout, Ctrl+C): ends the window, whatever holds the program.
+  // Makes the toolkit's application object, with a display when there is one; takes the
+  // toolkit's own options out of the arguments.
+  void MakeApplication(int argc, char** argv);
+  // Runs the main window modally until it ends, then finishes the file being written.
+  void RunMainWindow(std::vector<std::string> files, const std::string& problems);
+  // A termination signal (logout, Ctrl+C): ends the window, whatever holds the program and
+  // whatever box is open over it.
   void EndBySignal();
+  // The display has gone: finishes the file being written and ends the process with status 1.
+  [[noreturn]] void EndForLostDisplay(const std::string& cause);
+
   std::vector<std::string> m_arguments;  // the command line after the program name, as given
   std::unique_ptr<QCoreApplication> m_application;
   int m_argc = 0;  // the toolkit keeps a reference to it
@@ -73,6 +82,3 @@ class CVeltraneApp {
   bool m_busConnected = false;
   int m_exitCode = 0;
 };
-
-// What is said when the session bus cannot be reached; `program` is the executable's name.
-std::string no_session_bus_message(const std::string& program);

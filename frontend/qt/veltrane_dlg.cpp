@@ -152,7 +152,7 @@ void CVeltraneDlg::reject() {
 }
 
 bool CVeltraneDlg::hide_for_client() {
-  if (!m_lifetime.close_request_hides()) return false;
+  if (!m_lifetime.hide_for_close_request()) return false;
   hide();
   dump_state();
   return true;
@@ -232,7 +232,7 @@ void CVeltraneDlg::OnTimer() {
     // queue: read again, now that the values are final, so the bar ends on them.
     show_progress();
     m_timer.stop();
-    show();
+    // A window hidden by a close request stays hidden: the user asked it to go.
     m_cancelButton->hide();
     finish_batch();
   }

@@ -242,7 +242,7 @@ void CVeltraneDlg::OnTimer(UINT_PTR timer) {
   // The worker may have finished the last file between the reads above and the look at the
   // queue: read again, now that the values are final, so the bar ends on them.
   show_progress();
-  ShowWindow(m_hWnd, SW_SHOW);
+  // A window hidden by a close request stays hidden: the user asked it to go.
   ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
   finish_batch();
 }
@@ -287,7 +287,7 @@ void CVeltraneDlg::OnDetails() {
 }
 
 bool CVeltraneDlg::hide_for_client() {
-  if (!m_lifetime.close_request_hides()) return false;
+  if (!m_lifetime.hide_for_close_request()) return false;
   ShowWindow(m_hWnd, SW_HIDE);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,6 +108,61 @@ TEST(AppLifetimeTest, OtherLocksKeepAProgramStartedByTheBusAliveAfterItsObjects)
   lifetime.unlock();
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(lifetime.lock_count(), 0);
+}
+
+// Who holds the window when the last object goes: the bus's window ends; one that the user
+// started or took over stays, unless the user asked it to close while a client held it (then it
+// is hidden, and nobody else could end it).
+struct LastReleaseRow {
+  const char* name;
+  bool started_by_bus;
+  bool user_took_over;
+  bool close_requested;
+  bool ends;
+};
+
+void PrintTo(const LastReleaseRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class LastReleaseTest : public ::testing::TestWithParam<LastReleaseRow> {};
+
+TEST_P(LastReleaseTest, EndsTheWindowOnlyWhenNobodyElseCould) {
+  const LastReleaseRow& row = GetParam();
+  AppLifetime lifetime;
+  lifetime.set_user_in_control(!row.started_by_bus);
+  int ended = 0;
+  lifetime.window_opened([&] { ++ended; });
+  const AppLifetime::ObjectId object = lifetime.add_object();
+  if (row.user_took_over) lifetime.set_user_in_control(true);
+  if (row.close_requested) {
+    EXPECT_TRUE(lifetime.hide_for_close_request());
+  }
+  EXPECT_EQ(lifetime.close_requested(), row.close_requested);
+  lifetime.remove_object(object);
+  EXPECT_EQ(ended, row.ends ? 1 : 0);
+  // Once the user has it, the bus's clock for an unused start no longer ends it.
+  if (row.user_took_over) {
+    EXPECT_FALSE(lifetime.end_if_unused());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LastReleaseTest,
+    ::testing::Values(LastReleaseRow{"StartedByTheBus", true, false, false, true},
+                      LastReleaseRow{"StartedByTheBusClosedWhileHeld", true, false, true, true},
+                      LastReleaseRow{"TakenOverByTheUser", true, true, false, false},
+                      LastReleaseRow{"TakenOverThenClosedWhileHeld", true, true, true, true},
+                      LastReleaseRow{"StartedByTheUser", false, false, false, false},
+                      LastReleaseRow{"StartedByTheUserClosedWhileHeld", false, false, true, true}),
+    [](const ::testing::TestParamInfo<LastReleaseRow>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(AppLifetimeTest, ACloseRequestWithNoObjectEndsAtOnceAndIsNotKept) {
+  AppLifetime lifetime;
+  EXPECT_FALSE(lifetime.hide_for_close_request());
+  EXPECT_FALSE(lifetime.close_requested());
 }
 
 }  // namespace

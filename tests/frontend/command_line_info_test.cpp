@@ -49,7 +49,7 @@ void PrintTo(const FileRow& row, std::ostream* out) {
   *out << row.name;
 }
 
-class CommandLineFilesTest : public ::testing::TestWithParam<FileRow> {
+class InAFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"take.opus", "-take.opus", "-Register", "Embedding"})
@@ -63,6 +63,8 @@ class CommandLineFilesTest : public ::testing::TestWithParam<FileRow> {
   test_support::TempDir folder_;
   char previous_[4096];
 };
+
+class CommandLineFilesTest : public InAFolder, public ::testing::WithParamInterface<FileRow> {};
 
 TEST_P(CommandLineFilesTest, TakesEveryOtherArgumentThatNamesAFileOrFolder) {
   std::vector<std::string_view> arguments = GetParam().arguments;
@@ -127,6 +129,44 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         FileRow{"EmptyArgumentIsNothing", {""}, {}, CCommandLineInfo::FileNew, false}),
     [](const ::testing::TestParamInfo<FileRow>& info) { return std::string(info.param.name); });
+
+// What the user is told of: switches not known that name nothing, and files not found.
+struct ProblemRow {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  std::vector<std::string> problems;
+};
+
+void PrintTo(const ProblemRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CommandLineProblemsTest : public InAFolder,
+                                public ::testing::WithParamInterface<ProblemRow> {};
+
+TEST_P(CommandLineProblemsTest, NamesWhatItCannotActOn) {
+  CCommandLineInfo info;
+  ParseCommandLine(GetParam().arguments, info);
+  EXPECT_EQ(command_line_problems(info), GetParam().problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandLineProblemsTest,
+    ::testing::Values(
+        ProblemRow{"None", {"take.opus", "notes", "-Embedding", "-take.opus"}, {}},
+        ProblemRow{"UnknownSwitch",
+                   {"--frobnicate"},
+                   {"\"--frobnicate\" is neither a switch nor an existing file or folder."}},
+        ProblemRow{"MissingFile", {"gone.opus"}, {"\"gone.opus\" was not found."}},
+        // After "--" an argument like a switch is a file, and named as one when missing.
+        ProblemRow{"VersionAfterDoubleDash", {"--", "--version"}, {"\"--version\" was not found."}},
+        // Switches first, then files, each in command-line order.
+        ProblemRow{"Several",
+                   {"gone.opus", "/Frobnicate", "take.opus", "-x"},
+                   {"\"/Frobnicate\" is neither a switch nor an existing file or folder.",
+                    "\"-x\" is neither a switch nor an existing file or folder.",
+                    "\"gone.opus\" was not found."}}),
+    [](const ::testing::TestParamInfo<ProblemRow>& info) { return std::string(info.param.name); });
 
 using C = CCommandLineInfo;
 INSTANTIATE_TEST_SUITE_P(

@@ -55,15 +55,15 @@ class ApplicationTest : public ::testing::Test {
   // The bus is started after XDG_DATA_HOME is chosen, so activation finds the service file.
   void start_bus() {
     bus_ = std::make_unique<bus_test::PrivateBus>(
-        std::vector<std::string>{"XDG_DATA_HOME=" + data_home_, "QT_QPA_PLATFORM=offscreen",
-                                 "DISPLAY", "WAYLAND_DISPLAY"},
-        log_);
+        std::vector<std::string>{"XDG_DATA_HOME=" + data_home_, system_data_,
+                                 "QT_QPA_PLATFORM=offscreen", "DISPLAY", "WAYLAND_DISPLAY"},
+        log_, data_home_ + "/dbus-1/services", temp_.file("bus.conf"));
   }
   void start_display() { display_ = std::make_unique<bus_test::PrivateDisplay>(log_); }
 
   // The environment of a program on our bus: no display unless one was started.
   std::vector<std::string> environment(std::vector<std::string> more = {}) const {
-    std::vector<std::string> all{"XDG_DATA_HOME=" + data_home_, "WAYLAND_DISPLAY"};
+    std::vector<std::string> all{"XDG_DATA_HOME=" + data_home_, system_data_, "WAYLAND_DISPLAY"};
     if (bus_) all.push_back(bus_->address_variable());
     if (display_) {
       // Our own server asks for no cookie; one meant for another server must not be offered.
@@ -144,6 +144,9 @@ class ApplicationTest : public ::testing::Test {
   test_support::TempDir temp_;
   const std::string data_home_ = temp_.file("data");
   const std::string log_ = temp_.file("log.txt");
+  // The system's data folders, as the program sees them: none of this machine's, so that an
+  // installed copy's registration is not taken for the one under test.
+  const std::string system_data_ = "XDG_DATA_DIRS=" + temp_.file("system-data");
   std::unique_ptr<bus_test::PrivateBus> bus_;
   std::unique_ptr<bus_test::PrivateDisplay> display_;
   std::vector<std::pair<pid_t, unsigned long long>> started_by_bus_;  // id, start time
@@ -568,9 +571,15 @@ TEST_F(ApplicationTest, HelpAndVersionAnswerWithoutAWindowOrARegistration) {
     const std::string out = child.read_all();
     EXPECT_EQ(child.wait().status, 0) << argument << "\n" << read_text(log_);
     if (std::string(argument) == "--help") {
-      EXPECT_EQ(out.rfind("Usage: veltrane [-Register | -Unregister | -Embedding]\n", 0), 0u)
+      EXPECT_EQ(out.rfind("Usage: veltrane [-Register | -Unregister | -Embedding] [FILE | "
+                          "FOLDER]...\n",
+                          0),
+                0u)
           << out;
       EXPECT_NE(out.find("--version"), std::string::npos) << out;
+      // Files and folders, and how to name one that looks like a switch.
+      EXPECT_NE(out.find("A folder stands for"), std::string::npos) << out;
+      EXPECT_NE(out.find("  --  "), std::string::npos) << out;
     } else {
       EXPECT_TRUE(
           std::regex_match(out, std::regex("veltrane [0-9]+\\.[0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
@@ -579,6 +588,50 @@ TEST_F(ApplicationTest, HelpAndVersionAnswerWithoutAWindowOrARegistration) {
   }
   EXPECT_FALSE(exists(data_home_));
 }
+
+// What the user named and the program cannot act on: said on standard error, one line each, and
+// shown in the window when it opens. "--" makes "--version" a file name.
+struct WordsRow {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* said;  // the one line on standard error, after "veltrane: "
+};
+
+void PrintTo(const WordsRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CommandLineWordsTest : public ApplicationTest,
+                             public ::testing::WithParamInterface<WordsRow> {};
+
+TEST_P(CommandLineWordsTest, NamedOnStandardErrorAndInTheWindow) {
+  const WordsRow& row = GetParam();
+  const std::string state = temp_.file("state");
+  const std::string errors = temp_.file("errors.txt");
+  start_bus();
+  Child program(VELTRANE_PATH, row.arguments,
+                environment({"QT_QPA_PLATFORM=offscreen", "VELTRANE_WINDOW_STATE=" + state}),
+                errors);
+  const std::string status = std::string("status=") + row.said;
+  EXPECT_TRUE(eventually([&] { return read_text(state).rfind(status + "\n", 0) == 0; }))
+      << read_text(state) << read_text(errors);
+  kill(program.pid(), SIGTERM);
+  program.close_input();
+  EXPECT_EQ(program.read_all(), "") << "nothing on standard output";
+  EXPECT_EQ(program.wait().signal, SIGTERM) << read_text(errors);
+  const std::string said = read_text(errors);
+  EXPECT_NE(said.find(std::string("veltrane: ") + row.said + "\n"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandLineWordsTest,
+    ::testing::Values(
+        WordsRow{"VersionAfterDoubleDash", {"--", "--version"}, "\"--version\" was not found."},
+        WordsRow{"UnknownSwitch",
+                 {"--frobnicate"},
+                 "\"--frobnicate\" is neither a switch nor an existing file or folder."},
+        WordsRow{"MissingFile", {"missing.txt"}, "\"missing.txt\" was not found."}),
+    [](const ::testing::TestParamInfo<WordsRow>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // No session bus.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "spawned_program.h"
+#include "temp_dir.h"
 
 namespace bus_test {
 
@@ -73,14 +74,34 @@ bool eventually(Condition done) {
   return done();
 }
 
+// The tests' bus settings (tests/support/session_bus.conf) with `service_folder` as the bus's only
+// service folder, written to `config_file`: the system's folders are never read, so an installed
+// copy of the program is never started in place of the one under test.
+inline std::string write_bus_config(const std::string& service_folder,
+                                    const std::string& config_file) {
+  std::string text = test_support::read_text(SESSION_BUS_CONF_PATH);
+  const std::string marker = "<!-- service folders -->";
+  const size_t at = text.find(marker);
+  if (at == std::string::npos) std::abort();
+  text.replace(at, marker.size(), "<servicedir>" + service_folder + "</servicedir>");
+  FILE* file = std::fopen(config_file.c_str(), "w");
+  if (file == nullptr) std::abort();
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  return config_file;
+}
+
 // A session bus of its own, whose activated programs get `environment` (NAME=value or NAME to
-// remove) on top of this process's. Set XDG_DATA_HOME there: the bus reads its service folders
-// when it starts.
+// remove) on top of this process's. It starts programs only from `service_folder`, which it
+// reads when it starts; its settings go to `config_file`.
 class PrivateBus {
  public:
-  PrivateBus(const std::vector<std::string>& environment, const std::string& error_file)
-      : daemon_("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, environment,
-                error_file) {
+  PrivateBus(const std::vector<std::string>& environment, const std::string& error_file,
+             const std::string& service_folder, const std::string& config_file)
+      : daemon_("dbus-daemon",
+                {"--config-file=" + write_bus_config(service_folder, config_file), "--nofork",
+                 "--print-address=1"},
+                environment, error_file) {
     address_ = daemon_.read_line();
   }
   const std::string& address() const { return address_; }

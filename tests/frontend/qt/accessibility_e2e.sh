@@ -12,17 +12,9 @@ set -euo pipefail
 bin="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/e2e_common.sh"
+e2e_begin
+on_fail() { [ -s "$work/veltrane.err" ] && cat "$work/veltrane.err"; }
 
 # The accessibility bus of this private session; the toolkit finds it through the session bus.
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
@@ -40,11 +32,8 @@ short="$work/Short note.opus"
   "Lecture recording.opus (1 of 2)" "Short note.opus (2 of 2)" >"$work/client.out" &
 client_pid=$!
 pids+=("$client_pid")
-for _ in $(seq 1 3000); do
-  grep -qx listening "$work/client.out" && break
-  kill -0 "$client_pid" 2>/dev/null || break
-  sleep 0.02
-done
+client_ready() { grep -qx listening "$work/client.out" || ! kill -0 "$client_pid" 2>/dev/null; }
+wait_for 60 client_ready
 grep -qx listening "$work/client.out" || { cat "$work/client.out" >&2; fail "the client did not start"; }
 
 XDG_DATA_HOME="$work/data" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
@@ -57,15 +46,10 @@ mv "$work/veltrane.pid.new" "$work/veltrane.pid"
 client_status=0
 wait "$client_pid" || client_status=$?
 cat "$work/client.out"
-[ "$client_status" = 0 ] ||
-  { cat "$work/veltrane.err" >&2; fail "the accessibility client did not get through"; }
+[ "$client_status" = 0 ] || fail "the accessibility client did not get through"
 
 # OK ends the program at once.
-for _ in $(seq 1 500); do
-  kill -0 "$veltrane_pid" 2>/dev/null || break
-  sleep 0.02
-done
-kill -0 "$veltrane_pid" 2>/dev/null && fail "OK pressed through its action did not end veltrane"
+wait_for 10 sh -c "! kill -0 $veltrane_pid" || fail "OK pressed through its action did not end veltrane"
 wait "$veltrane_pid" || fail "veltrane ended with status $?"
 [ -s "$work/Lecture recording.wav" ] && [ -s "$work/Short note.wav" ] || fail "WAVs missing"
 echo "accessibility checked"

@@ -13,26 +13,8 @@ set -euo pipefail
 bin="$(cd "$1" && pwd)"
 shots="${2:-}"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/state" ] && { echo "--- window state:" >&2; cat "$work/state" >&2; }
-  [ -f "$work/veltrane.err" ] && { echo "--- stderr:" >&2; cat "$work/veltrane.err" >&2; }
-  exit 1
-}
-. "$(dirname "$0")/../../support/wait_for.sh"
-state_has() { grep -qxF "$1" "$work/state"; }
-window_named() { xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-shoot() {  # window id, file
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
-}
+. "$(dirname "$0")/e2e_common.sh"
+e2e_begin
 
 mkdir -p "$work/in/Voice notes/older"
 "$bin/make_opus_fixture" "$work/in/-first take.opus" --channels 2 --seconds 2 --complexity 0
@@ -71,25 +53,11 @@ main="$(xdotool search --all --onlyvisible --pid "$veltrane_pid" | head -n 1)"
 [ -n "$main" ] || fail "no window"
 [ -n "$shots" ] && { sleep 0.3; shoot "$main" "$shots-failures.png"; }
 
-# Keys go to the window once it has the focus; without a window manager that can take a moment
-# to arrive, so a key that found no taker is sent again until what it does is seen.
-press_until() {  # key, condition command...
-  local key="$1" tries=0
-  shift
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -le 5 ] || return 1
-    xdotool windowfocus --sync "$main"
-    xdotool key "$key"
-    wait_for 3 "$@" && return 0
-  done
-}
-has_window() { test -n "$(window_named "$1")"; }
 popups() { xdotool search --all --onlyvisible --pid "$veltrane_pid" 2>/dev/null | wc -l; }
 
 # The keyboard reaches the details (Alt+D, the button's mnemonic; Tab order is checked in the
 # window's own tests), Esc closes them.
-press_until alt+d has_window 'Files Not Converted' || fail "no details dialog"
+press_until "$main" alt+d has_window_named 'Files Not Converted' || fail "no details dialog"
 details="$(window_named 'Files Not Converted')"
 [ -n "$shots" ] && { sleep 0.3; shoot "$details" "$shots-details.png"; }
 xdotool windowfocus --sync "$details"
@@ -100,14 +68,14 @@ wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Files Not Converted\$
 # The context-menu key opens the window's menu (one more window of the program), whose About
 # item answers to its mnemonic.
 menu_open() { [ "$(popups)" -gt 1 ]; }
-press_until Menu menu_open || fail "the Menu key opened no menu"
+press_until "$main" Menu menu_open || fail "the Menu key opened no menu"
 xdotool key a
-wait_for 10 has_window 'About Veltrane' || fail "the menu's mnemonic did not reach About"
+wait_for 10 has_window_named 'About Veltrane' || fail "the menu's mnemonic did not reach About"
 xdotool windowfocus --sync "$(window_named 'About Veltrane')"
 xdotool key Escape
 wait_for 10 sh -c "! xdotool search --onlyvisible --name '^About Veltrane\$' | grep -q ." ||
   fail "Esc did not close About"
 
 # Esc is Cancel: the window ends about half a second later.
-press_until Escape sh -c "! kill -0 $veltrane_pid" || fail "Esc did not end veltrane"
+press_until "$main" Escape sh -c "! kill -0 $veltrane_pid" || fail "Esc did not end veltrane"
 echo "command line, folder and last word checked"

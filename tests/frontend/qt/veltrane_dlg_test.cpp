@@ -371,7 +371,8 @@ TEST_F(WindowTest, TheContextMenuOpensTheAboutBoxWhileTheTickGoesOn) {
       EXPECT_EQ(box->windowTitle(), "About Veltrane");
       auto* text = box->findChild<QLabel*>("aboutText");
       ASSERT_NE(text, nullptr);
-      EXPECT_EQ(text->text(), "Veltrane, Version 1.0");
+      // The version --version prints, all four parts.
+      EXPECT_EQ(text->text(), "Veltrane, Version " VELTRANE_VERSION);
       auto* icon = box->findChild<QLabel*>("aboutIcon");
       ASSERT_NE(icon, nullptr);
       EXPECT_FALSE(icon->pixmap().isNull());

@@ -135,11 +135,11 @@ TEST_P(WindowProxyTest, AnAttachedAutomationObjectMakesCloseRequestsHide) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, WindowProxyTest,
     ::testing::Values(
-        // Hidden, not ended: a later completion shows the window again; only done() ends it.
+        // Hidden, not ended: a later completion leaves it hidden; only done() ends it.
         ProxyCase{"proxy-ok",
-                  "active 1\nvisible 0\nvisible 1\nresult 7\nwindow known 0\nreleased\n"},
+                  "active 1\nvisible 0\nvisible 0\nresult 7\nwindow known 0\nreleased\n"},
         ProxyCase{"proxy-close-box",
-                  "active 1\nvisible 0\nvisible 1\nresult 7\nwindow known 0\nreleased\n"},
+                  "active 1\nvisible 0\nvisible 0\nresult 7\nwindow known 0\nreleased\n"},
         // Cancel still stops the conversion before hiding.
         ProxyCase{"proxy-cancel", "active 0\nvisible 0\nresult 7\nwindow known 0\nreleased\n"}),
     [](const auto& info) {

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         window->done(7);
         return;
       }
-      // A drop on the hidden window: its completion shows the window again.
+      // A drop on the hidden window: it stays hidden through its completion.
       scenario.drop({files[0]});
       require(scenario.wait_complete(), "no completion");
       say(std::string("visible ") + (window->isVisible() ? "1" : "0"));
