@@ -1,25 +1,32 @@
 #include "conversion_batch.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
-
-#include "conversion_queue.h"
-#include "folder_walk.h"
-#include "path_rules.h"
-#include "utf8_path.h"
 
 void ConversionBatch::file_queued() {
   std::lock_guard lock(mutex_);
   ++queued_;
 }
 
-BatchPosition ConversionBatch::file_started() {
+namespace {
+
+// A path queued without being counted: its place is not known, and none is shown.
+BatchPosition place_of(size_t started, size_t queued) {
+  return {started, queued < started ? 0 : queued};
+}
+
+}  // namespace
+
+BatchPosition ConversionBatch::file_started(std::string_view display_name) {
   std::lock_guard lock(mutex_);
   ++result_.started;
-  // A path queued without being counted: its place is not known, and none is shown.
-  if (queued_ < result_.started) return {result_.started, 0};
-  return {result_.started, queued_};
+  current_name_ = display_name;
+  return place_of(result_.started, queued_);
+}
+
+std::string ConversionBatch::status_text() {
+  std::lock_guard lock(mutex_);
+  if (result_.started == 0) return {};
+  return batch_status_text(current_name_, place_of(result_.started, queued_));
 }
 
 void ConversionBatch::file_failed(std::string path, std::string messages) {
@@ -27,11 +34,17 @@ void ConversionBatch::file_failed(std::string path, std::string messages) {
   result_.failures.push_back({std::move(path), std::move(messages)});
 }
 
+void ConversionBatch::file_passed_over(std::string path, std::string_view reason) {
+  std::lock_guard lock(mutex_);
+  result_.passed_over.push_back({std::move(path), std::string(reason)});
+}
+
 BatchResult ConversionBatch::finish() {
   std::lock_guard lock(mutex_);
   BatchResult result = std::move(result_);
   result_ = {};
   queued_ = 0;
+  current_name_.clear();
   return result;
 }
 
@@ -49,11 +62,18 @@ std::string batch_status_text(std::string_view display_name, BatchPosition posit
 }
 
 std::string completion_text(const BatchResult& result) {
-  if (result.failures.empty()) return "Conversion Complete.";
-  const size_t failed = result.failures.size();
-  if (result.started <= 1) return "The file could not be converted.";
-  return std::to_string(failed) + " of " + std::to_string(result.started) +
-         " files could not be converted.";
+  // Files passed over count as files of the batch that were not converted.
+  const size_t passed_over = result.passed_over.size();
+  if (result.failures.empty() && passed_over == 0)
+    return result.started == 0 ? "No Opus files were found." : "Conversion Complete.";
+  const size_t failed = result.failures.size() + passed_over;
+  const size_t total = result.started + passed_over;
+  if (total <= 1) {
+    if (passed_over == 1)
+      return "The file was not converted: " + result.passed_over[0].reason + ".";
+    return "The file could not be converted.";
+  }
+  return std::to_string(failed) + " of " + std::to_string(total) + " files could not be converted.";
 }
 
 std::string failure_details(const BatchResult& result) {
@@ -76,23 +96,12 @@ std::string failure_details(const BatchResult& result) {
       start = end + 1;
     }
   }
-  return details;
-}
-
-size_t queue_input_path(std::string_view path) {
-  std::error_code error;
-  const std::filesystem::path as_path = path_from_utf8(path);
-  std::vector<std::string> paths;
-  if (std::filesystem::is_directory(std::filesystem::status(as_path, error)))
-    paths = opus_files_beneath(std::string(path));
-  else
-    paths.emplace_back(path);
-  size_t queued = 0;
-  for (const std::string& entry : paths) {
-    if (!fits_queue(entry)) continue;
-    // Counted before it is queued: the worker may begin it at once.
-    if (is_opus_path(entry)) conversion_batch().file_queued();
-    if (append_to_queue(entry)) ++queued;
+  for (const PassedOverFile& passed : result.passed_over) {
+    if (!details.empty()) details += '\n';
+    // The reason as a sentence; reasons are ASCII, and no locale may change its first letter.
+    std::string reason = passed.reason;
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] -= 'a' - 'A';
+    details += passed.path + "\n    " + reason + ".\n";
   }
-  return queued;
+  return details;
 }

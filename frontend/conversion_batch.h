@@ -1,7 +1,8 @@
-// One batch: the Opus files queued since the window last said that the queue had run empty. It
-// gives the status line its place in the batch ("talk.opus (3 of 120)") and the window its last
-// word: "Conversion Complete." only when every file converted, else how many failed, and for
-// each the engine's own messages.
+// One batch: the Opus files queued since the window last said that the queue had run empty, and
+// the files the user named in that time that were passed over. It gives the status line its place
+// in the batch ("talk.opus (3 of 120)") and the window its last word: "Conversion Complete." only
+// when every file converted, else how many were not, and for each the engine's own messages or
+// why it was passed over.
 //
 // Toolkit-free, shared by every window. The window thread counts files in and ends the batch;
 // the worker thread reports starts and failures. The batch has a lock of its own, held for one
@@ -24,26 +25,40 @@ struct FailedConversion {
   std::string messages;  // what the engine wrote to standard error during the run
 };
 
+// A file the user named (not one found in a dropped folder) that was not tried.
+struct PassedOverFile {
+  std::string path;    // as named, UTF-8
+  std::string reason;  // "not found", "not a regular file", "not an Opus recording", ...
+};
+
 struct BatchResult {
   size_t started = 0;  // Opus files that the worker began
   std::vector<FailedConversion> failures;
+  std::vector<PassedOverFile> passed_over;
 };
 
 class ConversionBatch {
  public:
   // Window thread: one Opus file joined the queue.
   void file_queued();
-  // Worker thread: the next file begins; its place in the batch.
-  BatchPosition file_started();
+  // Worker thread: the next file begins, shown on the status line as `display_name`; its place in
+  // the batch.
+  BatchPosition file_started(std::string_view display_name = {});
   // Worker thread: the run for `path` failed.
   void file_failed(std::string path, std::string messages);
+  // Either thread: a file the user named is not converted, for `reason`.
+  void file_passed_over(std::string path, std::string_view reason);
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
   // begins a new batch.
   BatchResult finish();
+  // Window thread, on each tick: the status line for the file converting now, with its place as
+  // the batch stands now (it grows while a folder is walked); empty before the batch's first file.
+  std::string status_text();
 
  private:
   std::mutex mutex_;
   size_t queued_ = 0;
+  std::string current_name_;
   BatchResult result_;
 };
 
@@ -54,14 +69,11 @@ ConversionBatch& conversion_batch();
 // one file ("talk.opus (3 of 120)").
 std::string batch_status_text(std::string_view display_name, BatchPosition position);
 
-// The status line after a batch: "Conversion Complete." when nothing failed, otherwise how many
-// of the batch's files failed.
+// The status line after a batch: "Conversion Complete." when every file converted, otherwise how
+// many of the batch's files were not (failed or passed over); "No Opus files were found." when
+// the batch held none.
 std::string completion_text(const BatchResult& result);
 
-// Which files failed and why: per file its path, then the engine's messages, indented.
+// Which files failed and why: per file its path, then the engine's messages, indented; then each
+// file passed over, with its reason.
 std::string failure_details(const BatchResult& result);
-
-// Queues a dropped or named path: a folder's Opus files (see opus_files_beneath), or the path
-// itself. Each Opus path queued counts into the batch. Returns how many paths were queued; a
-// path too long for the worker is passed over, never cut.
-size_t queue_input_path(std::string_view path);

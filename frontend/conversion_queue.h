@@ -8,13 +8,14 @@
 
 #include <climits>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// Full UTF-8 paths as dropped.
-using ConversionQueue = std::vector<std::string>;
+// Full UTF-8 paths as dropped. A deque: the worker removes the front entry once per file, which
+// must cost the same at the 200,000th file of a folder as at the first.
+using ConversionQueue = std::deque<std::string>;
 
 // Room for one queued path and its terminating zero byte.
 inline constexpr size_t kPathBufferBytes = PATH_MAX;

@@ -13,6 +13,7 @@
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "decoder_main.h"
+#include "named_input.h"
 #include "path_rules.h"
 #include "shared_state.h"
 #include "stderr_capture.h"
@@ -52,15 +53,36 @@ void end_run() {
   state.run_ended.notify_all();
 }
 
-// Converts one Opus path, or passes over any other. `output_path` holds the same path as
-// `input_path` and becomes the output name.
+// Looked at again just before the run, since a file can change while it waits in the queue.
+// Only a regular file is ever opened: a named pipe would hold the worker, and every file after
+// it, for good. A path that cannot be looked at goes to the decoder, which says why it fails.
+bool worth_a_run(const char* input_path, bool opus_name) {
+  const PathKind kind = path_kind(input_path);
+  if (kind == PathKind::other || kind == PathKind::folder) {
+    conversion_batch().file_passed_over(input_path, kNotRegularFile);
+    return false;
+  }
+  // Ogg audio is converted only when it holds Opus.
+  if (!opus_name && ogg_opus_content(input_path) == OggOpusContent::other) {
+    conversion_batch().file_passed_over(input_path, kNotOpusRecording);
+    return false;
+  }
+  return true;
+}
+
+// Converts one Opus path (or Ogg audio holding Opus), or passes over any other. `output_path` holds
+// the same path as `input_path` and becomes the output name.
 void deal_with_entry(WindowRequests& window, char* input_path, char* output_path) {
   const std::string_view path(output_path);
   const std::optional<size_t> dot = extension_dot(path);
-  if (!dot || !is_opus_extension(path, *dot)) return;
+  if (!dot) return;
+  const bool opus_name = is_opus_extension(path, *dot);
+  if (!opus_name && !is_ogg_audio_path(path)) return;
+  if (!worth_a_run(input_path, opus_name)) return;
 
-  const BatchPosition position = conversion_batch().file_started();
-  window.set_status_text(batch_status_text(display_name(path, *dot), position));
+  const std::string_view name = display_name(path, *dot);
+  const BatchPosition position = conversion_batch().file_started(name);
+  window.set_status_text(batch_status_text(name, position));
   make_output_name(output_path, *dot);
 
   char program_name[] = "Veltrane";
@@ -113,7 +135,7 @@ int conversion_worker(std::shared_ptr<WindowRequests> window) {
       deal_with_entry(*window, input_path, output_path);
       {
         std::lock_guard lock(queue_mutex());
-        conversion_queue().erase(conversion_queue().begin());
+        conversion_queue().pop_front();
       }
       size = queued_count();
     }

@@ -6,8 +6,10 @@
 
 #include "window_requests.h"
 
-// The thread routine. Converts each queued path whose extension is "opus" (any letter case) into
-// a 16000 Hz WAV file beside it by one decoder run, and removes every other path unconverted.
+// The thread routine. Converts each queued path whose extension is "opus" (any letter case), or
+// "ogg"/"oga" with Opus content, into a 16000 Hz WAV file beside it by one decoder run, and
+// removes every other path unconverted. A queued path that is not a regular file (a named pipe,
+// a folder) is never opened: it is passed over and reported to the batch.
 // Sleeps on conversion_event() between drops. Ends when it finds conversion_active cleared before
 // a wait, after an entry or after a pass, or when there is no event to wait on; it never clears or
 // sets the flag itself. `window` is the main window's side of the requests (the Cancel button, the

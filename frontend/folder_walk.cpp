@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void walk(const fs::path& folder, std::vector<std::string>& found) {
+bool walk(const fs::path& folder, const FoundFile& found) {
   std::error_code error;
   fs::directory_iterator entries(folder, error);
   // Unreadable (no permission, gone meanwhile): passed over.
-  if (error) return;
+  if (error) return true;
   // Each entry with its name as UTF-8: byte order of that is the same order on every system.
   std::vector<std::pair<std::string, fs::directory_entry>> sorted;
   for (; entries != fs::directory_iterator(); entries.increment(error)) {
@@ -31,24 +31,36 @@ void walk(const fs::path& folder, std::vector<std::string>& found) {
     const fs::file_status own = entry.symlink_status(error);
     if (error) continue;
     if (fs::is_directory(own)) {
-      walk(entry.path(), found);
+      if (!walk(entry.path(), found)) return false;
       continue;
     }
+    // Only Opus names are looked at further. Judged on the whole path, as the worker judges it:
+    // a file named ".opus" has its dot after the folder's separator.
+    std::string path = utf8_from_path(entry.path());
+    if (!is_opus_path(path)) continue;
     // Followed only to a file: a link to a folder could lead back up the tree. Only regular
     // files: opening a named pipe called "x.opus" would wait for a writer for ever.
     const fs::file_status target = fs::is_symlink(own) ? entry.status(error) : own;
     if (error || !fs::is_regular_file(target)) continue;
-    std::string path = utf8_from_path(entry.path());
-    if (is_opus_path(path)) found.push_back(std::move(path));
+    if (!found(std::move(path))) return false;
   }
+  return true;
 }
 
 }  // namespace
 
-std::vector<std::string> opus_files_beneath(const std::string& folder) {
-  std::vector<std::string> found;
+bool walk_opus_files(const std::string& folder, const FoundFile& found) {
   std::error_code error;
   const fs::path path = path_from_utf8(folder);
-  if (fs::is_directory(fs::status(path, error))) walk(path, found);
+  if (!fs::is_directory(fs::status(path, error))) return true;
+  return walk(path, found);
+}
+
+std::vector<std::string> opus_files_beneath(const std::string& folder) {
+  std::vector<std::string> found;
+  walk_opus_files(folder, [&](std::string path) {
+    found.push_back(std::move(path));
+    return true;
+  });
   return found;
 }

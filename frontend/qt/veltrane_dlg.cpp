@@ -23,6 +23,7 @@
 #include "dialog_units.h"
 #include "dropped_paths.h"
 #include "failure_details_dlg.h"
+#include "input_walker.h"
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
 
@@ -227,7 +228,11 @@ void CVeltraneDlg::dropEvent(QDropEvent* event) {
 void CVeltraneDlg::OnTimer() {
   // The bar counts whole seconds of the current file.
   show_progress();
-  if (queued_count() == 0) {
+  // The walk may still be finding files: the place shown follows the batch as it grows.
+  const std::string place = conversion_batch().status_text();
+  if (!place.empty() && place != m_shownStatus) set_status_text(place);
+  // The walker first: once it is idle, an empty queue means every file of the batch is done.
+  if (input_walker().idle() && queued_count() == 0) {
     // The worker may have finished the last file between the reads above and the look at the
     // queue: read again, now that the values are final, so the bar ends on them.
     show_progress();
@@ -249,11 +254,10 @@ void CVeltraneDlg::QueueCommandLineFiles(std::vector<std::string> paths) {
 void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
   // A new batch shows its files, not the last one's failures.
   if (!paths.empty()) m_detailsButton->hide();
-  for (const std::string& path : paths) {
-    // Folders become the Opus files beneath them. A path the queue refuses (too long for the
-    // worker) is passed over: cutting it would name another file.
-    queue_input_path(path);
-  }
+  // Folders become the Opus files beneath them, found on the walker's thread: the window stays
+  // answered however large the folder. A path the queue refuses (too long for the worker) is
+  // passed over: cutting it would name another file.
+  input_walker().add(paths);
   if (ConversionEvent* wake = conversion_event()) wake->set();
   // Restarting a running timer puts the next tick a full period after this drop.
   m_timer.start();
@@ -267,7 +271,7 @@ void CVeltraneDlg::finish_batch() {
     m_progress->setValue(m_progress->maximum());
   }
   const QString text = QString::fromStdString(completion_text(result));
-  if (result.failures.empty()) {
+  if (result.failures.empty() && result.passed_over.empty()) {
     m_failureSummary.clear();
     m_failureDetails.clear();
     m_detailsButton->hide();
@@ -321,6 +325,7 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
+  m_shownStatus = text;
   set_status_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), false);
   dump_state();
 }

@@ -90,6 +90,7 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   QLabel* m_status;
   QTimer m_timer;  // the progress and completion tick
   std::shared_ptr<WindowRequests> m_requests;
+  std::string m_shownStatus;  // the file and place last shown while a batch runs
   QString m_failureSummary;
   QString m_failureDetails;
   bool m_initialised = false;

@@ -15,6 +15,7 @@
 #include "conversion_queue.h"
 #include "conversion_worker.h"
 #include "failure_details_dlg.h"
+#include "input_walker.h"
 #include "resource.h"
 #include "shared_state.h"
 #include "wide_text.h"
@@ -220,11 +221,10 @@ void CVeltraneDlg::OnDropFiles(HDROP drop) {
 void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
   // A new batch shows its files, not the last one's failures.
   if (!paths.empty()) ShowWindow(GetDlgItem(m_hWnd, IDC_DETAILS), SW_HIDE);
-  for (const std::string& path : paths) {
-    // Folders become the Opus files beneath them. A path the queue refuses (too long for the
-    // worker) is passed over: cutting it would name another file.
-    queue_input_path(path);
-  }
+  // Folders become the Opus files beneath them, found on the walker's thread: the window stays
+  // answered however large the folder. A path the queue refuses (too long for the worker) is
+  // passed over: cutting it would name another file.
+  input_walker().add(paths);
   if (ConversionEvent* wake = conversion_event()) wake->set();
   // Replaces a running timer 100: the next tick comes a full period after this drop.
   SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
@@ -237,7 +237,11 @@ void CVeltraneDlg::OnTimer(UINT_PTR timer) {
     return;
   }
   show_progress();
-  if (queued_count() != 0) return;
+  // The walk may still be finding files: the place shown follows the batch as it grows.
+  const std::string place = conversion_batch().status_text();
+  if (!place.empty() && place != m_shownStatus) set_status_text(place);
+  // The walker first: once it is idle, an empty queue means every file of the batch is done.
+  if (!input_walker().idle() || queued_count() != 0) return;
   KillTimer(m_hWnd, kTimerId);
   // The worker may have finished the last file between the reads above and the look at the
   // queue: read again, now that the values are final, so the bar ends on them.
@@ -268,7 +272,7 @@ void CVeltraneDlg::finish_batch() {
   }
   const std::wstring text = to_wide(completion_text(result));
   HWND details = GetDlgItem(m_hWnd, IDC_DETAILS);
-  if (result.failures.empty()) {
+  if (result.failures.empty() && result.passed_over.empty()) {
     m_failureSummary.clear();
     m_failureDetails.clear();
     ShowWindow(details, SW_HIDE);
@@ -320,5 +324,6 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
+  m_shownStatus = text;
   if (m_hWnd != nullptr) SetDlgItemTextW(m_hWnd, IDC_STATUS, to_wide(text).c_str());
 }

@@ -75,6 +75,7 @@ class CVeltraneDlg : public WindowRequestTarget {
   std::shared_ptr<WindowRequests> m_requests;
   std::vector<std::string> m_commandLineFiles;
   UINT m_unusedLimitMilliseconds = 0;  // 0: the user is in control, nothing to wait for
+  std::string m_shownStatus;           // the file and place last shown while a batch runs
   std::wstring m_failureSummary;
   std::wstring m_failureDetails;
   SIZE m_leastSize{0, 0};  // the window's size from its template

@@ -73,7 +73,9 @@ TEST_P(BadInputs, ThroughTheWorker) {
   const std::string input = row.make(dir.path().string());
   const std::vector<unsigned char> before = bytes_of(input);
   const std::string errors = convert_capturing_errors(input, dir);
-  if (row.message != nullptr) {
+  // The worker opens only regular files: a folder is passed over before any decoder run, so only
+  // ravelin says the decoder's words for it.
+  if (row.message != nullptr && std::filesystem::is_regular_file(input)) {
     EXPECT_NE(errors.find(row.message), std::string::npos) << errors;
   }
   EXPECT_EQ(bytes_of(input), before);

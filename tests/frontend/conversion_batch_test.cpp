@@ -4,12 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-
-#include "conversion_queue.h"
-#include "opus_fixtures.h"
-#include "temp_dir.h"
+#include <vector>
 
 namespace {
 
@@ -32,6 +28,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, BatchStatusText,
                                            StatusRow{"PlaceUnknown", {4, 0}, "talk.opus"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ConversionBatch, TheStatusLineFollowsTheBatchAsTheWalkFindsMore) {
+  ConversionBatch batch;
+  EXPECT_EQ(batch.status_text(), "");
+  batch.file_queued();
+  batch.file_started("a.opus");
+  EXPECT_EQ(batch.status_text(), "a.opus");
+  for (int i = 0; i < 119; ++i) batch.file_queued();
+  EXPECT_EQ(batch.status_text(), "a.opus (1 of 120)");
+  batch.finish();
+  EXPECT_EQ(batch.status_text(), "");
+}
+
 TEST(ConversionBatch, CountsPlacesAndFailuresUntilFinishedThenStartsAfresh) {
   ConversionBatch batch;
   for (int i = 0; i < 3; ++i) batch.file_queued();
@@ -53,41 +61,73 @@ TEST(ConversionBatch, CountsPlacesAndFailuresUntilFinishedThenStartsAfresh) {
 
   const BatchResult empty = batch.finish();
   EXPECT_EQ(empty.started, 0u);
-  EXPECT_EQ(completion_text(empty), "Conversion Complete.");
+  EXPECT_TRUE(empty.failures.empty());
+  batch.file_passed_over("/r/x.txt", "not an Opus recording");
+  EXPECT_EQ(batch.finish().passed_over.size(), 1u);
   batch.file_queued();
   EXPECT_EQ(batch.file_started().index, 1u);
 }
 
-TEST(ConversionBatch, LastWords) {
-  BatchResult all_good;
-  all_good.started = 5;
-  EXPECT_EQ(completion_text(all_good), "Conversion Complete.");
-  BatchResult one_alone;
-  one_alone.started = 1;
-  one_alone.failures.push_back({"/r/x.opus", ""});
-  EXPECT_EQ(completion_text(one_alone), "The file could not be converted.");
-  EXPECT_EQ(failure_details(one_alone), "/r/x.opus\n    (the converter gave no message)\n");
+// The last word and the details for a finished batch: files started, which failed, and which
+// the user named that were passed over.
+struct LastWordRow {
+  const char* name;
+  size_t started;
+  std::vector<FailedConversion> failures;
+  std::vector<PassedOverFile> passed_over;
+  const char* last_word;
+  const char* details;
+};
+
+// Named in test names by its name, the same in every build.
+void PrintTo(const LastWordRow& row, std::ostream* out) {
+  *out << row.name;
 }
 
-TEST(QueueInputPath, AFolderQueuesItsOpusFilesAFileItselfAndOnlyOpusCounts) {
-  test_support::TempDir folder;
-  std::filesystem::create_directories(folder.file("in/sub"));
-  for (const char* name : {"in/b.opus", "in/sub/a.opus", "in/c.txt"})
-    fixtures::write_bytes(folder.file(name), {1});
-  conversion_batch().finish();
+class BatchLastWord : public ::testing::TestWithParam<LastWordRow> {};
 
-  EXPECT_EQ(queue_input_path(folder.file("in")), 2u);
-  EXPECT_EQ(queue_input_path(folder.file("in/c.txt")), 1u);  // the worker passes it over
-  EXPECT_EQ(queue_input_path(std::string(kPathBufferBytes, 'x') + ".opus"), 0u);
-  {
-    std::lock_guard lock(queue_mutex());
-    EXPECT_EQ(conversion_queue(),
-              (ConversionQueue{folder.file("in/b.opus"), folder.file("in/sub/a.opus"),
-                               folder.file("in/c.txt")}));
-    conversion_queue().clear();
-  }
-  EXPECT_EQ(conversion_batch().file_started().total, 2u);
-  conversion_batch().finish();
+TEST_P(BatchLastWord, CountsEveryFileNotConvertedAndSaysWhy) {
+  const LastWordRow& row = GetParam();
+  BatchResult result;
+  result.started = row.started;
+  result.failures = row.failures;
+  result.passed_over = row.passed_over;
+  EXPECT_EQ(completion_text(result), row.last_word);
+  EXPECT_EQ(failure_details(result), row.details);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BatchLastWord,
+    ::testing::Values(
+        LastWordRow{"AllConverted", 5, {}, {}, "Conversion Complete.", ""},
+        // A folder without a single Opus file: nothing was converted, so nothing is complete.
+        LastWordRow{"NothingFound", 0, {}, {}, "No Opus files were found.", ""},
+        LastWordRow{"TheOnlyFileFailed",
+                    1,
+                    {{"/r/x.opus", ""}},
+                    {},
+                    "The file could not be converted.",
+                    "/r/x.opus\n    (the converter gave no message)\n"},
+        LastWordRow{"TheOnlyFileIsVorbis",
+                    0,
+                    {},
+                    {{"/r/music.ogg", "not an Opus recording"}},
+                    "The file was not converted: not an Opus recording.",
+                    "/r/music.ogg\n    Not an Opus recording.\n"},
+        LastWordRow{"TheOnlyFileIsAPipe",
+                    0,
+                    {},
+                    {{"/r/x.opus", "not a regular file"}},
+                    "The file was not converted: not a regular file.",
+                    "/r/x.opus\n    Not a regular file.\n"},
+        LastWordRow{"PassedOverAndFailedCountWithTheConverted",
+                    3,
+                    {{"/r/b.opus", "Failed to open '/r/b.opus'.\n"}},
+                    {{"/r/gone.opus", "not found"}, {"/r/dead.opus", "a link to a missing file"}},
+                    "3 of 5 files could not be converted.",
+                    "/r/b.opus\n    Failed to open '/r/b.opus'.\n\n"
+                    "/r/gone.opus\n    Not found.\n\n"
+                    "/r/dead.opus\n    A link to a missing file.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

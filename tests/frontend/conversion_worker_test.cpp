@@ -3,6 +3,7 @@
 #include "conversion_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_files.h"
 #include "conversion_queue.h"
@@ -89,8 +91,8 @@ class ConversionWorkerTest : public ::testing::Test {
 // One queued path, what the window must be asked, and what must be on disk afterwards.
 struct NameCase {
   const char* label;
-  const char* queued;  // relative to the test folder
-  bool is_folder;      // a folder of that name instead of an Opus file
+  const char* queued;                          // relative to the test folder
+  enum What { opus_file, folder, fifo } what;  // what is made under that name
   const char* status;  // status-line text; null when the entry is passed over unannounced
   const char* output;  // file written; null when none
 };
@@ -102,8 +104,11 @@ TEST_P(WorkerNameRules, ConvertOrPassOverThenGoOn) {
   const NameCase& c = GetParam();
   const std::filesystem::path queued = folder_.path() / c.queued;
   std::filesystem::create_directories(queued.parent_path());
-  if (c.is_folder) {
+  if (c.what == NameCase::folder) {
     std::filesystem::create_directory(queued);
+  } else if (c.what == NameCase::fifo) {
+    // Opened, it would hold the worker until a writer came: never.
+    ASSERT_EQ(mkfifo(queued.c_str(), 0600), 0);
   } else {
     // Opus content whatever the name: only the name decides.
     write_opus(queued.string(), 1, kSecond);
@@ -119,7 +124,7 @@ TEST_P(WorkerNameRules, ConvertOrPassOverThenGoOn) {
   EXPECT_EQ(requests_since_start(), converted(announced));
 
   std::set<std::string> expected_files = {"after.opus", "after.wav"};
-  if (!c.is_folder) expected_files.insert(c.queued);
+  if (c.what == NameCase::opus_file) expected_files.insert(c.queued);
   if (c.output != nullptr) expected_files.insert(c.output);
   EXPECT_EQ(files_under(folder_.path()), expected_files);
   if (c.output != nullptr) {
@@ -131,27 +136,34 @@ TEST_P(WorkerNameRules, ConvertOrPassOverThenGoOn) {
 INSTANTIATE_TEST_SUITE_P(
     Names, WorkerNameRules,
     ::testing::Values(
-        NameCase{"upper_case", "Rec/Meeting.OPUS", false, "Meeting.OPUS", "Rec/Meeting.wav"},
-        NameCase{"two_dots", "Rec/take.2.opus", false, "take.2.opus", "Rec/take.2.wav"},
-        NameCase{"wav_opus", "Rec/a.wav.opus", false, "a.wav.opus", "Rec/a.wav.wav"},
-        NameCase{"text", "Rec/notes.txt", false, nullptr, nullptr},
-        NameCase{"no_extension", "Rec/noext", false, nullptr, nullptr},
-        NameCase{"dot_in_folder_only", "Rec.d/noext", false, nullptr, nullptr},
-        NameCase{"opus_not_last", "Rec/x.opus.bak", false, nullptr, nullptr},
-        NameCase{"dot_starts_name", "Rec/.opus", false, ".opus", "Rec/.wav"},
-        // The decoder cannot read a folder: it says so on stderr and the worker goes on.
-        NameCase{"folder_named_opus", "Rec/x.opus", true, "x.opus", nullptr},
-        NameCase{"accented", "Aufnahmen/Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.opus", false,
-                 "Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.opus",
+        NameCase{"upper_case", "Rec/Meeting.OPUS", NameCase::opus_file, "Meeting.OPUS",
+                 "Rec/Meeting.wav"},
+        NameCase{"two_dots", "Rec/take.2.opus", NameCase::opus_file, "take.2.opus",
+                 "Rec/take.2.wav"},
+        NameCase{"wav_opus", "Rec/a.wav.opus", NameCase::opus_file, "a.wav.opus", "Rec/a.wav.wav"},
+        NameCase{"text", "Rec/notes.txt", NameCase::opus_file, nullptr, nullptr},
+        NameCase{"no_extension", "Rec/noext", NameCase::opus_file, nullptr, nullptr},
+        NameCase{"dot_in_folder_only", "Rec.d/noext", NameCase::opus_file, nullptr, nullptr},
+        NameCase{"opus_not_last", "Rec/x.opus.bak", NameCase::opus_file, nullptr, nullptr},
+        NameCase{"dot_starts_name", "Rec/.opus", NameCase::opus_file, ".opus", "Rec/.wav"},
+        // Only regular files are opened: a folder or a pipe is passed over, and the worker goes on.
+        NameCase{"folder_named_opus", "Rec/x.opus", NameCase::folder, nullptr, nullptr},
+        NameCase{"pipe_named_opus", "Rec/pipe.opus", NameCase::fifo, nullptr, nullptr},
+        NameCase{"pipe_named_ogg", "Rec/pipe.ogg", NameCase::fifo, nullptr, nullptr},
+        // Ogg audio holding Opus is converted by its content.
+        NameCase{"opus_named_ogg", "Rec/note.ogg", NameCase::opus_file, "note.ogg", "Rec/note.wav"},
+        NameCase{"opus_named_oga", "Rec/NOTE.OGA", NameCase::opus_file, "NOTE.OGA", "Rec/NOTE.wav"},
+        NameCase{"accented", "Aufnahmen/Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.opus",
+                 NameCase::opus_file, "Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.opus",
                  "Aufnahmen/Besprechung M\xC3\xA4rz \xC3\xA9t\xC3\xA9.wav"},
         NameCase{"non_latin",
                  "\xE5\xBD\x95\xE9\x9F\xB3/\xE4\xBC\x9A\xE8\xAE\xAE "
                  "\xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD1\x8C.Opus",
-                 false,
+                 NameCase::opus_file,
                  "\xE4\xBC\x9A\xE8\xAE\xAE \xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD1\x8C.Opus",
                  "\xE5\xBD\x95\xE9\x9F\xB3/\xE4\xBC\x9A\xE8\xAE\xAE "
                  "\xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD1\x8C.wav"},
-        NameCase{"spaces_and_signs", "Rec/100% #1 [take] 'x'.opus", false,
+        NameCase{"spaces_and_signs", "Rec/100% #1 [take] 'x'.opus", NameCase::opus_file,
                  "100% #1 [take] 'x'.opus", "Rec/100% #1 [take] 'x'.wav"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.label; });
 
@@ -229,6 +241,26 @@ TEST_F(ConversionWorkerTest, AnInputThatFailsIsPassedOver) {
                                    "last.opus", "last.wav"}));
   EXPECT_TRUE(is_full_wav(folder_.file("first.wav"), 2, kSecond));
   EXPECT_TRUE(is_full_wav(folder_.file("last.wav"), 1, kSecond));
+}
+
+TEST_F(ConversionWorkerTest, APipeOrVorbisMadeWhileQueuedIsPassedOverAndReported) {
+  conversion_batch().finish();
+  ASSERT_EQ(mkfifo(folder_.file("pipe.opus").c_str(), 0600), 0);
+  fixtures::write_bytes(folder_.file("music.ogg"), {'O', 'g', 'g', 'S', 0, 2});
+  write_opus(folder_.file("after.opus"), 1, kSecond);
+
+  drop({folder_.file("pipe.opus"), folder_.file("music.ogg"), folder_.file("after.opus")});
+  wait_until_queue_empty();
+
+  EXPECT_EQ(requests_since_start(), converted({"after.opus"}));
+  EXPECT_TRUE(is_full_wav(folder_.file("after.wav"), 1, kSecond));
+  const BatchResult result = conversion_batch().finish();
+  EXPECT_EQ(result.started, 1u);
+  ASSERT_EQ(result.passed_over.size(), 2u);
+  EXPECT_EQ(result.passed_over[0].path, folder_.file("pipe.opus"));
+  EXPECT_EQ(result.passed_over[0].reason, "not a regular file");
+  EXPECT_EQ(result.passed_over[1].path, folder_.file("music.ogg"));
+  EXPECT_EQ(result.passed_over[1].reason, "not an Opus recording");
 }
 
 TEST_F(ConversionWorkerTest, ADropWhileIdleIsConvertedAndAnExistingOutputReplaced) {

@@ -31,6 +31,7 @@
 #include "conversion_queue.h"
 #include "conversion_worker.h"
 #include "fake_window.h"
+#include "input_walker.h"
 #include "shared_state.h"
 
 namespace {

@@ -69,7 +69,8 @@ drag $!
 wait_for 30 grep -q . "$work/drag.out" || fail "the drag did not end"
 [ "$(cat "$work/drag.out")" = "dropped" ] || fail "the drop was refused: $(cat "$work/drag.out")"
 
-probe wait 180 "status=Conversion Complete." "cancel=hidden" "range=0..2" "position=2" \
+# The text file was named by the drop: the last word counts it among the files not converted.
+probe wait 180 "status=1 of ${#files[@]} files could not be converted." "cancel=hidden" "range=0..2" "position=2" \
   "window=visible" || fail "no completion on the last file's two seconds"
 
 # Beside each Opus file its WAV, the same bytes as the Linux front end writes from the same

@@ -4,6 +4,7 @@
 #include "veltrane_dlg.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "conversion_files.h"
 #include "conversion_queue.h"
 #include "dialog_units.h"
+#include "input_walker.h"
 #include "process_runner.h"
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
@@ -35,9 +38,11 @@ using window_test::wait_until;
 
 constexpr std::int64_t kSecond = 48000;
 
+// What the queue holds once the walker has dealt with every drop.
 std::vector<std::string> queued() {
+  EXPECT_TRUE(wait_until([] { return input_walker().idle(); }));
   std::lock_guard lock(queue_mutex());
-  return conversion_queue();
+  return {conversion_queue().begin(), conversion_queue().end()};
 }
 
 // What the worker does once it has dealt with every entry.
@@ -56,7 +61,11 @@ class WindowTest : public ::testing::Test {
     conversion_batch().finish();
     window_.show();
   }
-  void TearDown() override { empty_queue(); }
+  void TearDown() override {
+    // A walk still going would count into the next test's batch.
+    EXPECT_TRUE(wait_until([] { return input_walker().idle(); }));
+    empty_queue();
+  }
 
   template <typename T>
   T* child(const char* name) {
@@ -168,7 +177,8 @@ TEST_F(WindowTest, ADropQueuesEveryLocalFileInOrderAndWakesTheWorker) {
   EXPECT_TRUE(result.dropped);
   // A source that offers to move the files must not be told to delete them.
   EXPECT_EQ(result.action, Qt::CopyAction);
-  EXPECT_EQ(queued(), (std::vector<std::string>{first, spaced, text, latin1}));
+  // The text file is passed over at once, and named in the batch's last word.
+  EXPECT_EQ(queued(), (std::vector<std::string>{first, spaced, latin1}));
   EXPECT_TRUE(conversion_event()->is_set());
 }
 
@@ -187,6 +197,7 @@ TEST_F(WindowTest, APathTooLongForTheQueueIsSkippedNeverCut) {
   while (too_long.size() + 9 < kPathBufferBytes) too_long += "./";
   too_long += "kept.opus";
   ASSERT_GE(too_long.size(), kPathBufferBytes);
+  conversion_files::write_opus(kept, 1, kSecond);
 
   drop_urls(window_, {file_url(too_long.c_str()), file_url(kept.c_str())});
   EXPECT_EQ(queued(), std::vector<std::string>{kept});
@@ -204,7 +215,9 @@ class WindowRangeTest : public WindowTest, public ::testing::WithParamInterface<
 
 TEST_P(WindowRangeTest, TheTickShowsWholeSecondsOfTheCurrentFile) {
   const RangeCase& row = GetParam();
+  conversion_files::write_opus(folder_.file("a.opus"), 1, kSecond);
   drop_urls(window_, {file_url(folder_.file("a.opus").c_str())});
+  ASSERT_EQ(queued().size(), 1u);
   progress_total_samples.store(row.total);
   progress_decoded_samples.store(row.decoded);
   EXPECT_TRUE(bar_reaches(row.high, row.position))
@@ -228,13 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, TheFirstTickAfterTheQueueEmptiesShowsCompletion) {
+  conversion_files::write_opus(folder_.file("a.opus"), 1, kSecond);
   drop_urls(window_, {file_url(folder_.file("a.opus").c_str())});
+  ASSERT_EQ(queued().size(), 1u);
   progress_total_samples.store(3 * kSecond + 312);
   progress_decoded_samples.store(kSecond);
   ASSERT_TRUE(bar_reaches(3, 1));
   // Hidden by a close request while an automation object was attached.
   window_.hide();
 
+  conversion_batch().file_started();  // as the worker begins it
   progress_decoded_samples.store(3 * kSecond);
   empty_queue();
   ASSERT_TRUE(wait_until([&] { return status()->text() == "Conversion Complete."; }));
@@ -250,15 +266,80 @@ TEST_F(WindowTest, TheFirstTickAfterTheQueueEmptiesShowsCompletion) {
   EXPECT_EQ(bar()->maximum(), 3);
 }
 
-TEST_F(WindowTest, ATextFileAloneCompletesWithAnEmptyBar) {
-  const std::string text = folder_.file("notes.txt");
-  fixtures::write_bytes(text, {'h', 'i'});
-  drop_urls(window_, {file_url(text.c_str())});
-  empty_queue();  // the worker removes it unconverted
-  ASSERT_TRUE(wait_until([&] { return status()->text() == "Conversion Complete."; }));
+// A file named alone that is not converted: the last word says so and why, never "Conversion
+// Complete.", and Details names it.
+struct NamedAloneCase {
+  const char* name;
+  const char* file;
+  void (*make)(const std::string& path);
+  const char* status;
+};
+
+// Named in test names by its name, the same in every build.
+void PrintTo(const NamedAloneCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class WindowNamedAloneTest : public WindowTest,
+                             public ::testing::WithParamInterface<NamedAloneCase> {};
+
+TEST_P(WindowNamedAloneTest, IsNamedInTheLastWordWithAnEmptyBar) {
+  const NamedAloneCase& row = GetParam();
+  const std::string path = folder_.file(row.file);
+  row.make(path);
+  drop_urls(window_, {file_url(path.c_str())});
+  ASSERT_TRUE(wait_until([&] { return status()->text() == row.status; }))
+      << status()->text().toStdString();
+  EXPECT_TRUE(queued().empty());
   EXPECT_FALSE(cancel()->isVisible());
   EXPECT_EQ(bar()->maximum(), 0);
   EXPECT_EQ(bar()->value(), 0);
+  QPushButton* details = child<QPushButton>("detailsButton");
+  ASSERT_TRUE(details->isVisible());
+  QString listed;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    listed = dialog->findChild<QPlainTextEdit*>("failureList")->toPlainText();
+    dialog->close();
+  });
+  details->click();
+  EXPECT_TRUE(listed.startsWith(QString::fromStdString(path) + "\n    ")) << listed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowNamedAloneTest,
+    ::testing::Values(NamedAloneCase{"TextFile", "notes.txt",
+                                     [](const std::string& path) {
+                                       fixtures::write_bytes(path, {'h', 'i'});
+                                     },
+                                     "The file was not converted: not an Opus recording."},
+                      NamedAloneCase{"VorbisOgg", "music.ogg",
+                                     [](const std::string& path) {
+                                       fixtures::write_bytes(path, {'O', 'g', 'g', 'S', 0, 2});
+                                     },
+                                     "The file was not converted: not an Opus recording."},
+                      NamedAloneCase{
+                          "PipeNamedOpus", "pipe.opus",
+                          [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                          "The file was not converted: not a regular file."},
+                      NamedAloneCase{"Missing", "gone.opus", [](const std::string&) {},
+                                     "The file was not converted: not found."},
+                      NamedAloneCase{"DanglingLink", "dead.opus",
+                                     [](const std::string& path) {
+                                       std::filesystem::create_symlink(path + ".gone", path);
+                                     },
+                                     "The file was not converted: a link to a missing file."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, AFolderWithoutOpusFilesSaysSo) {
+  std::filesystem::create_directory(folder_.file("empty"));
+  fixtures::write_bytes(folder_.file("empty/notes.txt"), {'h', 'i'});
+  drop_urls(window_, {file_url(folder_.file("empty").c_str())});
+  // What the folder held besides is passed over in silence.
+  ASSERT_TRUE(wait_until([&] { return status()->text() == "No Opus files were found."; }))
+      << status()->text().toStdString();
+  EXPECT_FALSE(child<QPushButton>("detailsButton")->isVisible());
 }
 
 // The worker's part in a batch, played here: each file begins, some fail; then the queue runs
@@ -286,8 +367,12 @@ class WindowLastWordTest : public WindowTest, public ::testing::WithParamInterfa
 TEST_P(WindowLastWordTest, SaysWhetherEveryFileConvertedAndShowsTheBarFinished) {
   const LastWordCase& row = GetParam();
   QList<QUrl> urls;
-  for (int i = 0; i < row.files; ++i) urls.push_back(file_url(folder_.file(note(i)).c_str()));
+  for (int i = 0; i < row.files; ++i) {
+    conversion_files::write_opus(folder_.file(note(i)), 1, kSecond / 4);
+    urls.push_back(file_url(folder_.file(note(i)).c_str()));
+  }
   drop_urls(window_, urls);
+  ASSERT_EQ(queued().size(), static_cast<size_t>(row.files));
   for (int i = 0; i < row.files; ++i) {
     conversion_batch().file_started();
     if (i < row.failed)
@@ -318,6 +403,7 @@ TEST_P(WindowLastWordTest, SaysWhetherEveryFileConvertedAndShowsTheBarFinished) 
                               "\n    Failed to open 'f0.opus'."))
       << listed.toStdString();
   EXPECT_EQ(listed.count("Failed to open"), row.failed);
+  conversion_files::write_opus(folder_.file("next.opus"), 1, kSecond / 4);
   drop_urls(window_, {file_url(folder_.file("next.opus").c_str())});
   EXPECT_FALSE(details->isVisible());
 }
@@ -348,7 +434,9 @@ TEST_F(WindowTest, ScreenReadersFindEveryControlByName) {
 }
 
 TEST_F(WindowTest, TheContextMenuOpensTheAboutBoxWhileTheTickGoesOn) {
+  conversion_files::write_opus(folder_.file("long.opus"), 1, kSecond);
   drop_urls(window_, {file_url(folder_.file("long.opus").c_str())});
+  ASSERT_EQ(queued().size(), 1u);
   progress_total_samples.store(90 * kSecond);
   progress_decoded_samples.store(10 * kSecond);
   ASSERT_TRUE(bar_reaches(90, 10));

@@ -53,7 +53,9 @@ if [ -n "$shots" ]; then
   shoot "$target" "$shots-converting.png"
 fi
 
-wait_for 120 state_has "status=Conversion Complete." || fail "no completion"
+# The text file was named by the drop, so the last word counts it among the files not converted.
+last_word="status=1 of ${#files[@]} files could not be converted."
+wait_for 120 state_has "$last_word" || fail "no completion"
 # The last file converted was the 2-second one: the bar stays full on its two seconds.
 for line in "cancel=hidden" "range=0..2" "position=2" "timer=stopped" "window=visible"; do
   state_has "$line" || fail "window state lacks $line"

@@ -87,8 +87,8 @@ class Scenario {
             "never mid-file");
   }
 
-  bool wait_complete() {
-    return wait_until([&] { return status()->text() == "Conversion Complete."; });
+  bool wait_complete(const char* last_word = "Conversion Complete.") {
+    return wait_until([&] { return status()->text() == last_word; });
   }
 
   CVeltraneDlg& window_;
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
       scenario.drop({files[0], files[1], files[2]});
       scenario.wait_mid_file(files[0]);
       scenario.drop({files[3]});
-      require(scenario.wait_complete(), "no completion");
+      // TEXT was named by the drop: it counts among the files not converted.
+      require(scenario.wait_complete("1 of 4 files could not be converted."), "no completion");
       say("complete with " + std::to_string(queued_count()) + " queued");
       say(std::string("cancel ") + (scenario.cancel()->isVisible() ? "visible" : "hidden"));
       say("range 0.." + std::to_string(scenario.bar()->maximum()) + " position " +
@@ -162,9 +163,11 @@ int main(int argc, char** argv) {
         window->done(7);
         return;
       }
-      // A drop on the hidden window: it stays hidden through its completion.
+      // A drop on the hidden window: it stays hidden through its completion. The file is a text
+      // file, named in the last word.
       scenario.drop({files[0]});
-      require(scenario.wait_complete(), "no completion");
+      require(scenario.wait_complete("The file was not converted: not an Opus recording."),
+              "no completion");
       say(std::string("visible ") + (window->isVisible() ? "1" : "0"));
       window->done(7);
     });

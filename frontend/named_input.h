@@ -1,0 +1,45 @@
+// What becomes of a path the user named: on the command line, by the file manager's Open With,
+// or dropped by itself. A folder is walked; a file is converted when it is an Opus recording;
+// anything else is passed over, with a reason the window's last word gives.
+//
+// The worker asks the same about every queued path just before its run, since a file can change
+// between the drop and its turn; nothing here opens anything but a regular file, so no check can
+// wait for ever on a named pipe.
+#pragma once
+
+#include <string_view>
+
+// Why a named path was passed over, as the Details list words it.
+inline constexpr std::string_view kNotFound = "not found";
+inline constexpr std::string_view kLinkToNothing = "a link to a missing file";
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+inline constexpr std::string_view kNotOpusRecording = "not an Opus recording";
+inline constexpr std::string_view kOpusWithoutOpusName = "an Opus recording not named .opus";
+inline constexpr std::string_view kNameTooLong = "name too long";
+
+// What the file system says of a path, without opening it. A symbolic link is followed.
+enum class PathKind {
+  missing,   // nothing by that name
+  dangling,  // a symbolic link to nothing
+  folder,    // a folder (also through a link)
+  regular,   // a regular file (also through a link)
+  other,     // a named pipe, socket or device
+  unknown,   // not known (no permission to look): the decoder's own open says why
+};
+PathKind path_kind(std::string_view path);
+
+// Whether a regular file's content begins as an Ogg Opus stream does (its first page carries
+// the Opus identification header). Reads at most a few hundred bytes.
+enum class OggOpusContent { opus, other, unreadable };
+OggOpusContent ogg_opus_content(std::string_view path);
+
+// True when the name ends in ".ogg" or ".oga" (any letter case): Ogg audio, which may hold Opus
+// (voice notes are often saved so) or another codec; converted only when the content is Opus.
+bool is_ogg_audio_path(std::string_view path);
+
+// The verdict on a path named by the user: walk it, queue it, or pass it over for `reason`.
+struct NamedPathVerdict {
+  enum Action { walk, queue, pass_over } action;
+  std::string_view reason;  // set for pass_over
+};
+NamedPathVerdict judge_named_path(std::string_view path);
