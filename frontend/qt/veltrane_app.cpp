@@ -148,9 +148,13 @@ bool CVeltraneApp::InitInstance() {
     SetUserControl(false);
     CVeltraneClassFactory::RegisterAll(bus, m_lifetime);
     // Started for a message that was no creation request (an introspection, say): nobody will
-    // ever release this program, so it ends on its own, unless the user has taken it over.
-    QTimer::singleShot(kUnusedStartLimit, m_application.get(),
-                       [this] { m_lifetime.end_if_unused(); });
+    // ever release this program, so it ends on its own, unless the user has taken it over. The
+    // clock starts once the program runs its loop (with the window shown): a slow start does not
+    // eat into the user's time.
+    QTimer::singleShot(0, m_application.get(), [this] {
+      QTimer::singleShot(kUnusedStartLimit, m_application.get(),
+                         [this] { m_lifetime.end_if_unused(); });
+    });
   } else {
     register_at_plain_start(m_executable.toStdString());
   }

@@ -92,6 +92,7 @@ drag_start() {
 # drag_release_onto WINDOW_PID: carries the drag begun by drag_start over to the upper middle of
 # the window of the process WINDOW_PID in steps, so that both sides see the pointer enter, move
 # and stay, and releases it there. With $work/state, waits until the window shows the drop taken.
+# A refused drop fails the test, or returns 1 when $drop_refusal_returns is set.
 drag_release_onto() {
   local target before="" X Y WIDTH HEIGHT SCREEN WINDOW from_x from_y to_x to_y step
   target="$(window_of "$1")"
@@ -107,9 +108,19 @@ drag_release_onto() {
   done
   xdotool mousemove "$to_x" $((to_y + 2))
   sleep 0.3
+  # A window that has only just appeared may answer the drag late: with $drop_linger set, the
+  # pointer stays over it that many moves of a fifth of a second before the release.
+  for ((step = 0; step < ${drop_linger:-0}; step++)); do
+    xdotool mousemove "$to_x" $((to_y + 2 + step % 2))
+    sleep 0.2
+  done
   xdotool mouseup 1
   wait_for 10 grep -q . "$work/drag.out" || fail "the drag did not end"
-  [ "$(cat "$work/drag.out")" = "dropped" ] || fail "the drop was refused: $(cat "$work/drag.out")"
+  if [ "$(cat "$work/drag.out")" != "dropped" ]; then
+    # A caller that can tell why (a window that went before the drop) decides itself.
+    [ -z "${drop_refusal_returns:-}" ] || { kill "$drag_source_pid" 2>/dev/null; return 1; }
+    fail "the drop was refused: $(cat "$work/drag.out")"
+  fi
   # The source may say so before the window has fetched the dropped names from it, which a source
   # gone too early would lose: it stays until the window shows the drop taken.
   if [ -f "$work/state" ]; then

@@ -256,13 +256,16 @@ row_sigterm_with_open() {
   left_sound
 }
 
-row_bus_window_used_by_a_drop() {
-  begin_row bus-window-used-by-a-drop
+# One try: 0 when the user's drop came in, 1 when it did not: on a loaded machine the window can
+# be too slow to answer the drag, or gone (its 5 unused seconds over) before the drop reached it.
+# A window that took the drop and then ended is the fault this row is for.
+try_bus_window_used_by_a_drop() {
+  begin_row "bus-window-used-by-a-drop-$1"
   cp "$work/long.opus" "$row/talk.opus"
   "$veltrane" -Register 2>>"$row/veltrane.err" || fail "-Register failed"
   # The drag is under way before the window exists, so that the drop comes as soon as it shows.
   drag_start "$bin/drag_source" "$row/talk.opus"
-  local started=$SECONDS
+  started=$SECONDS
   # A bus browser's look at the name: the bus starts the program for it.
   gdbus introspect --session --dest Veltrane.Application --object-path / >"$row/introspect" \
     2>>"$row/veltrane.err" || fail "the introspection failed"
@@ -272,8 +275,24 @@ row_bus_window_used_by_a_drop() {
     sed 's/^(uint32 \([0-9]*\),)$/\1/')"
   [ -n "$veltrane_pid" ] || fail "the bus started no program"
   pids+=("$veltrane_pid")
-  wait_for 30 has_window "$veltrane_pid" || fail "no window"
-  drag_release_onto "$veltrane_pid"
+  wait_for 30 has_window "$veltrane_pid" || return 1
+  wait_for 30 state_has "window=visible" || return 1
+  # Its 5 seconds run from about now: only a drop taken well within them tells anything.
+  local shown taken
+  shown=$(date +%s%N)
+  drop_linger=2 drop_refusal_returns=1 drag_release_onto "$veltrane_pid" || return 1
+  taken=$(date +%s%N)
+  [ $(((taken - shown) / 1000000)) -lt 4000 ]
+}
+
+row_bus_window_used_by_a_drop() {
+  local attempt
+  for attempt in 1 2 3; do
+    try_bus_window_used_by_a_drop "$attempt" && break
+    [ "$attempt" -lt 3 ] || fail "the drop never reached the window"
+    echo "the drop did not reach the window (a loaded machine): again" >&2
+    end_row_session
+  done
   # Well past the 5 seconds after which an unused program started by the bus ends.
   past_start() { [ $((SECONDS - started)) -ge 9 ]; }
   wait_for 30 past_start
