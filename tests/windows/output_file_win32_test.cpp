@@ -93,6 +93,20 @@ TEST(OutputFile, TheFileTheInputReadsIsNotTouched) {
   EXPECT_EQ(entries_in(dir.path()), 1);
 }
 
+OutputFile* open_output(const fs::path& path) {
+  bool is_input = true;
+  OutputFile* file = output_file_open(utf8(path).c_str(), nullptr, &is_input);
+  EXPECT_FALSE(is_input);
+  return file;
+}
+
+// Closes and finishes a run that wrote `text`; finish's result.
+int end_run(OutputFile* file, const char* text, bool keep) {
+  if (text != nullptr) std::fputs(text, output_file_stream(file));
+  EXPECT_EQ(output_file_close(file, keep), 0);
+  return output_file_finish(file, keep);
+}
+
 bool is_hidden(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
@@ -101,13 +115,10 @@ bool is_hidden(const fs::path& path) {
 TEST(OutputFile, TheTemporaryIsHiddenAndTheResultIsNot) {
   TempDir dir;
   const fs::path target = dir.path() / L"out.wav";
-  bool is_input = false;
-  OutputFile* file = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  OutputFile* file = open_output(target);
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(is_hidden(dir.path() / L".out.wav.part"));
-  std::fputs("new", output_file_stream(file));
-  EXPECT_EQ(output_file_close(file, true), 0);
-  EXPECT_EQ(output_file_finish(file, true), 0);
+  EXPECT_EQ(end_run(file, "new", true), 0);
   EXPECT_EQ(read_bytes(target), "new");
   EXPECT_FALSE(is_hidden(target));
 }
@@ -135,8 +146,7 @@ TEST(OutputFile, ATargetAnotherProgramHoldsIsFoundFirst) {
 TEST(OutputFile, AFailedMoveGivesTheSystemsReason) {
   TempDir dir;
   const fs::path target = dir.path() / L"out.wav";
-  bool is_input = false;
-  OutputFile* file = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  OutputFile* file = open_output(target);
   ASSERT_NE(file, nullptr);
   std::fputs("new", output_file_stream(file));
   EXPECT_EQ(output_file_close(file, true), 0);
@@ -151,18 +161,16 @@ TEST(OutputFile, AFailedMoveGivesTheSystemsReason) {
 TEST(OutputFile, TwoRunsOnOneOutputEachHaveTheirOwnTemporary) {
   TempDir dir;
   const fs::path target = dir.path() / L"out.wav";
-  bool is_input = false;
-  OutputFile* first = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  OutputFile* first = open_output(target);
   ASSERT_NE(first, nullptr);
   std::fputs("first", output_file_stream(first));
-  OutputFile* second = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  OutputFile* second = open_output(target);
   ASSERT_NE(second, nullptr);
-  std::fputs("second", output_file_stream(second));
-  EXPECT_EQ(output_file_close(second, true), 0);
-  EXPECT_EQ(output_file_finish(second, true), 0);
+  EXPECT_TRUE(fs::exists(dir.path() / L".out.wav.part"));
+  EXPECT_TRUE(fs::exists(dir.path() / L".out.wav.~1.part"));
+  EXPECT_EQ(end_run(second, "second", true), 0);
   EXPECT_EQ(read_bytes(target), "second");
-  EXPECT_EQ(output_file_close(first, true), 0);
-  EXPECT_EQ(output_file_finish(first, true), 0);
+  EXPECT_EQ(end_run(first, nullptr, true), 0);
   EXPECT_EQ(read_bytes(target), "first");
   EXPECT_EQ(entries_in(dir.path()), 1);
 }
@@ -171,20 +179,15 @@ TEST(OutputFile, TwoRunsOnOneOutputEachHaveTheirOwnTemporary) {
 TEST(OutputFile, OutputsEndingInOneFileAreTheSameTarget) {
   TempDir dir;
   const fs::path target = dir.path() / L"out.wav";
-  bool is_input = false;
-  OutputFile* first = output_file_open(utf8(target).c_str(), nullptr, &is_input);
+  OutputFile* first = open_output(target);
   ASSERT_NE(first, nullptr);
-  OutputFile* second =
-      output_file_open(utf8(dir.path() / L"." / L"OUT.WAV").c_str(), nullptr, &is_input);
+  OutputFile* second = open_output(dir.path() / L"." / L"OUT.WAV");
   ASSERT_NE(second, nullptr);
-  OutputFile* other = output_file_open(utf8(dir.path() / L"other.wav").c_str(), nullptr, &is_input);
+  OutputFile* other = open_output(dir.path() / L"other.wav");
   ASSERT_NE(other, nullptr);
   EXPECT_TRUE(output_file_same_target(first, second));
   EXPECT_FALSE(output_file_same_target(first, other));
-  for (OutputFile* file : {first, second, other}) {
-    output_file_close(file, false);
-    output_file_finish(file, false);
-  }
+  for (OutputFile* file : {first, second, other}) EXPECT_EQ(end_run(file, nullptr, false), 0);
   EXPECT_EQ(entries_in(dir.path()), 0);
 }
 
@@ -205,13 +208,11 @@ TEST(OutputFile, LeftoversInTheFolderAreRemoved) {
   an_hour_ago = {value.LowPart, value.HighPart};
   ASSERT_TRUE(SetFileTime(old, nullptr, nullptr, &an_hour_ago));
   CloseHandle(old);
-  bool is_input = false;
-  OutputFile* live = output_file_open(utf8(dir.path() / L"live.wav").c_str(), nullptr, &is_input);
+  OutputFile* live = open_output(dir.path() / L"live.wav");
   ASSERT_NE(live, nullptr);
   EXPECT_FALSE(fs::exists(dir.path() / L".killed.wav.part"));
   EXPECT_TRUE(fs::exists(dir.path() / L".live.wav.part"));
-  output_file_close(live, false);
-  output_file_finish(live, false);
+  EXPECT_EQ(end_run(live, nullptr, false), 0);
 }
 
 // A symbolic link at the name stays a link, and the file it leads to gets the output.
@@ -222,12 +223,9 @@ TEST(OutputFile, ALinkIsWrittenThrough) {
   write_bytes(real, "older");
   if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), 0))
     GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
-  bool is_input = false;
-  OutputFile* file = output_file_open(utf8(link).c_str(), nullptr, &is_input);
+  OutputFile* file = open_output(link);
   ASSERT_NE(file, nullptr);
-  std::fputs("new", output_file_stream(file));
-  EXPECT_EQ(output_file_close(file, true), 0);
-  EXPECT_EQ(output_file_finish(file, true), 0);
+  EXPECT_EQ(end_run(file, "new", true), 0);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read_bytes(real), "new");
   EXPECT_EQ(entries_in(dir.path()), 2);
