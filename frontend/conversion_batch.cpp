@@ -17,9 +17,24 @@ void ConversionBatch::file_queued() {
 BatchPosition ConversionBatch::file_started() {
   std::lock_guard lock(mutex_);
   ++result_.started;
+  last_started_ = position_locked(result_.started);
+  return last_started_;
+}
+
+BatchPosition ConversionBatch::position_locked(size_t index) const {
   // A path queued without being counted: its place is not known, and none is shown.
-  if (queued_ < result_.started) return {result_.started, 0};
-  return {result_.started, queued_};
+  if (queued_ < result_.started) return {index, 0};
+  return {index, queued_};
+}
+
+BatchPosition ConversionBatch::last_started() {
+  std::lock_guard lock(mutex_);
+  return last_started_;
+}
+
+BatchPosition ConversionBatch::position_of(size_t index) {
+  std::lock_guard lock(mutex_);
+  return position_locked(index);
 }
 
 void ConversionBatch::file_failed(std::string path, std::string messages) {
@@ -32,6 +47,7 @@ BatchResult ConversionBatch::finish() {
   BatchResult result = std::move(result_);
   result_ = {};
   queued_ = 0;
+  last_started_ = {};
   return result;
 }
 
@@ -43,8 +59,18 @@ ConversionBatch& conversion_batch() {
 
 std::string batch_status_text(std::string_view display_name, BatchPosition position) {
   std::string text(display_name);
-  if (position.total > 1)
-    text += " (" + std::to_string(position.index) + " of " + std::to_string(position.total) + ")";
+  const std::string place = batch_place_text(position);
+  if (!place.empty()) text += " " + place;
+  return text;
+}
+
+std::string batch_place_text(BatchPosition position) {
+  if (position.total <= 1) return {};
+  std::string text = "(";
+  text += std::to_string(position.index);
+  text += " of ";
+  text += std::to_string(position.total);
+  text += ")";
   return text;
 }
 

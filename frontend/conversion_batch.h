@@ -40,10 +40,19 @@ class ConversionBatch {
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
   // begins a new batch.
   BatchResult finish();
+  // Window thread: the place the file begun last was given as it began, which its status text
+  // shows; index 0 before the batch's first file.
+  BatchPosition last_started();
+  // Window thread: the place of the batch's file number `index` among the files queued so far
+  // (more may have joined since it began).
+  BatchPosition position_of(size_t index);
 
  private:
+  BatchPosition position_locked(size_t index) const;
+
   std::mutex mutex_;
   size_t queued_ = 0;
+  BatchPosition last_started_;
   BatchResult result_;
 };
 
@@ -53,6 +62,10 @@ ConversionBatch& conversion_batch();
 // The status line while a file converts: its name, and its place when the batch has more than
 // one file ("talk.opus (3 of 120)").
 std::string batch_status_text(std::string_view display_name, BatchPosition position);
+
+// A file's place in its batch as the status line shows it after the name ("(3 of 120)"); empty
+// when the batch has a single file or its size is not known.
+std::string batch_place_text(BatchPosition position);
 
 // The status line after a batch: "Conversion Complete." when nothing failed, otherwise how many
 // of the batch's files failed.
