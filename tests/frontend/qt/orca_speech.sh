@@ -22,8 +22,8 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   # Orca starts speech-dispatcher, which outlives it: end the one of this test's own folder.
-  if [ -f "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" ]; then
-    kill "$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid")" 2>/dev/null || true
+  if [ -f "${XDG_RUNTIME_DIR:-$work}/speech-dispatcher/pid/speech-dispatcher.pid" ]; then
+    kill "$(cat "${XDG_RUNTIME_DIR:-$work}/speech-dispatcher/pid/speech-dispatcher.pid")" 2>/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -38,6 +38,10 @@ fail() {
     grep -a "SPEECH OUTPUT:" "$work/orca.log" >&2 || true
     echo "--- the end of Orca's log:" >&2
     tail -n 60 "$work/orca.log" >&2
+  fi
+  if [ -f "${XDG_RUNTIME_DIR:-$work}/speech-dispatcher/log/speech-dispatcher.log" ]; then
+    echo "--- the end of speech-dispatcher's log:" >&2
+    tail -n 20 "${XDG_RUNTIME_DIR:-$work}/speech-dispatcher/log/speech-dispatcher.log" >&2
   fi
   exit 1
 }
@@ -65,12 +69,26 @@ CONF
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 pids+=($!)
 
+# Another Orca of this user (a developer's own screen reader) would make this one refuse to start,
+# and ending it is not this test's business.
+if pgrep -u "$(id -u)" -x orca >/dev/null 2>&1; then
+  echo "SKIP: another Orca of this user is running"
+  exit 77
+fi
 # Orca's debug file is written through a buffer that empties only when full, unless it is a
-# terminal: given one (script's), every line reaches the log as it is written.
-script --quiet --flush --command "orca --replace --debug-file=/dev/tty" "$work/orca.log" \
+# terminal: given one (script's), every line reaches the log as it is written. Started through
+# /usr/bin/python3, this Orca is not seen by others' start (which ends every process named orca), nor do
+# two runs of this test see each other.
+script --quiet --flush \
+  --command "exec /usr/bin/python3 /usr/bin/orca --debug-file=/dev/tty" "$work/orca.log" \
   </dev/null >"$work/orca.out" 2>&1 &
-orca_pid=$!
-pids+=("$orca_pid")
+script_pid=$!
+pids+=("$script_pid")
+orca_started() { pgrep -P "$script_pid" >/dev/null; }
+wait_for 60 orca_started || fail "Orca did not start"
+orca_pid="$(pgrep -P "$script_pid")"
+# Ended before its terminal goes.
+pids=("$orca_pid" "${pids[@]}")
 orca_listens() { grep -aq "ORCA: Starting registry" "$work/orca.log"; }
 wait_for 120 orca_listens || { cat "$work/orca.out" >&2; fail "Orca did not start"; }
 
@@ -100,7 +118,7 @@ batch() {
   pids+=("$veltrane_pid")
   wait_for 120 state_has "status=$last_word" || fail "$title: the window never said '$last_word'"
   # Orca works through its events in its own time; a loaded machine may keep it long.
-  wait_for 180 said_since "$from" "$last_word" || fail "$title: Orca did not speak '$last_word'"
+  wait_for 300 said_since "$from" "$last_word" || fail "$title: Orca did not speak '$last_word'"
   local text texts=()
   IFS='|' read -r -a texts <<<"$spoken"
   for text in "${texts[@]}"; do
