@@ -11,6 +11,7 @@
 # there.
 set -euo pipefail
 . "$(dirname "$0")/wine_gui.sh"
+. "$(dirname "$0")/../support/wait_for.sh"
 under_xvfb 1280x800x24 "$@"
 veltrane="$(realpath "$1")" probe="$(realpath "$2")" bin="$(realpath "$3")" prefix="$4"
 dpi="$5" expect="$6" shot="${7:+$(realpath -m "$7")}"
@@ -38,7 +39,6 @@ cd "$work/in"
 pids+=($!)
 probe wait 120 "window=visible" "cancel=visible" || fail "no window converting"
 status_shown() { probe state | tr -d '\r' | grep -q '^status=An interview.* (1 of 2)$'; }
-. "$(dirname "$0")/../support/wait_for.sh"
 wait_for 120 status_shown || fail "the long name's place in the batch was not shown"
 [ -n "$shot" ] && import -window root "$shot"
 
