@@ -7,26 +7,27 @@ void ConversionBatch::file_queued() {
   ++queued_;
 }
 
-namespace {
-
-// A path queued without being counted: its place is not known, and none is shown.
-BatchPosition place_of(size_t started, size_t queued) {
-  return {started, queued < started ? 0 : queued};
-}
-
-}  // namespace
-
-BatchPosition ConversionBatch::file_started(std::string_view display_name) {
+BatchPosition ConversionBatch::file_started() {
   std::lock_guard lock(mutex_);
   ++result_.started;
-  current_name_ = display_name;
-  return place_of(result_.started, queued_);
+  last_started_ = position_locked(result_.started);
+  return last_started_;
 }
 
-std::string ConversionBatch::status_text() {
+BatchPosition ConversionBatch::position_locked(size_t index) const {
+  // A path queued without being counted: its place is not known, and none is shown.
+  if (queued_ < result_.started) return {index, 0};
+  return {index, queued_};
+}
+
+BatchPosition ConversionBatch::last_started() {
   std::lock_guard lock(mutex_);
-  if (result_.started == 0) return {};
-  return batch_status_text(current_name_, place_of(result_.started, queued_));
+  return last_started_;
+}
+
+BatchPosition ConversionBatch::position_of(size_t index) {
+  std::lock_guard lock(mutex_);
+  return position_locked(index);
 }
 
 void ConversionBatch::file_failed(std::string path, std::string messages) {
@@ -44,7 +45,7 @@ BatchResult ConversionBatch::finish() {
   BatchResult result = std::move(result_);
   result_ = {};
   queued_ = 0;
-  current_name_.clear();
+  last_started_ = {};
   return result;
 }
 
@@ -56,8 +57,18 @@ ConversionBatch& conversion_batch() {
 
 std::string batch_status_text(std::string_view display_name, BatchPosition position) {
   std::string text(display_name);
-  if (position.total > 1)
-    text += " (" + std::to_string(position.index) + " of " + std::to_string(position.total) + ")";
+  const std::string place = batch_place_text(position);
+  if (!place.empty()) text += " " + place;
+  return text;
+}
+
+std::string batch_place_text(BatchPosition position) {
+  if (position.total <= 1) return {};
+  std::string text = "(";
+  text += std::to_string(position.index);
+  text += " of ";
+  text += std::to_string(position.total);
+  text += ")";
   return text;
 }
 

@@ -41,9 +41,8 @@ class ConversionBatch {
  public:
   // Window thread: one Opus file joined the queue.
   void file_queued();
-  // Worker thread: the next file begins, shown on the status line as `display_name`; its place in
-  // the batch.
-  BatchPosition file_started(std::string_view display_name = {});
+  // Worker thread: the next file begins; its place in the batch.
+  BatchPosition file_started();
   // Worker thread: the run for `path` failed.
   void file_failed(std::string path, std::string messages);
   // Either thread: a file the user named is not converted, for `reason`.
@@ -51,14 +50,19 @@ class ConversionBatch {
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
   // begins a new batch.
   BatchResult finish();
-  // Window thread, on each tick: the status line for the file converting now, with its place as
-  // the batch stands now (it grows while a folder is walked); empty before the batch's first file.
-  std::string status_text();
+  // Window thread: the place the file begun last was given as it began, which its status text
+  // shows; index 0 before the batch's first file.
+  BatchPosition last_started();
+  // Window thread: the place of the batch's file number `index` among the files queued so far
+  // (more may have joined since it began).
+  BatchPosition position_of(size_t index);
 
  private:
+  BatchPosition position_locked(size_t index) const;
+
   std::mutex mutex_;
   size_t queued_ = 0;
-  std::string current_name_;
+  BatchPosition last_started_;
   BatchResult result_;
 };
 
@@ -68,6 +72,10 @@ ConversionBatch& conversion_batch();
 // The status line while a file converts: its name, and its place when the batch has more than
 // one file ("talk.opus (3 of 120)").
 std::string batch_status_text(std::string_view display_name, BatchPosition position);
+
+// A file's place in its batch as the status line shows it after the name ("(3 of 120)"); empty
+// when the batch has a single file or its size is not known.
+std::string batch_place_text(BatchPosition position);
 
 // The status line after a batch: "Conversion Complete." when every file converted, otherwise how
 // many of the batch's files were not (failed or passed over); "No Opus files were found." when

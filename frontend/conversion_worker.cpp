@@ -81,7 +81,7 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
   if (!worth_a_run(input_path, opus_name)) return;
 
   const std::string_view name = display_name(path, *dot);
-  const BatchPosition position = conversion_batch().file_started(name);
+  const BatchPosition position = conversion_batch().file_started();
   window.set_status_text(batch_status_text(name, position));
   make_output_name(output_path, *dot);
 

@@ -6,16 +6,17 @@
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 
 class DialogUnits {
  public:
   // Average width of the letters A-Z and a-z, and the character height, in pixels, of `font`.
   explicit DialogUnits(const QFont& font);
   // Fixed metrics in pixels, for callers that know them already.
-  DialogUnits(int average_char_width, int char_height);
+  DialogUnits(double average_char_width, double char_height);
 
-  int average_char_width() const { return average_char_width_; }
-  int char_height() const { return char_height_; }
+  int average_char_width() const;
+  int char_height() const;
 
   // x * width / 4 and y * height / 8, rounded to the nearest pixel (halves away from zero).
   int to_pixels_x(int units) const;
@@ -23,7 +24,11 @@ class DialogUnits {
   // A rectangle given by left, top, width and height in dialog units.
   QRect to_pixels(int x, int y, int width, int height) const;
 
+  // These units when a layout of `width` by `height` units fits `room` (pixels); otherwise units
+  // narrowed (or flattened) just enough that it does. The font itself is left as it is.
+  DialogUnits fitted(int width, int height, QSize room) const;
+
  private:
-  int average_char_width_;
-  int char_height_;
+  double average_char_width_;
+  double char_height_;
 };

@@ -1,6 +1,5 @@
 #include "veltrane_dlg.h"
 
-#include <QAccessible>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -11,7 +10,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QThread>
+#include <QWindow>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "about_dlg.h"
@@ -26,6 +30,7 @@
 #include "input_walker.h"
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
+#include "status_line.h"
 
 namespace {
 
@@ -57,7 +62,7 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
       m_detailsButton(new QPushButton(QStringLiteral("&Details..."), this)),
       m_dropHint(new QLabel(QStringLiteral("Drag and Drop Opus files here."), this)),
       m_progress(new SmoothProgressBar(this)),
-      m_status(new QLabel(this)),
+      m_status(new StatusLine(this)),
       m_requests(std::make_shared<WindowRequests>(*this, [this] {
         // Called on the worker's thread: only post the call into this window's thread.
         QMetaObject::invokeMethod(this, &CVeltraneDlg::run_pending_requests, Qt::QueuedConnection);
@@ -82,6 +87,8 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
   m_dropHint->setAlignment(Qt::AlignCenter);
   m_dropHint->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   m_dropHint->setTextFormat(Qt::PlainText);
+  // Narrowed on a small screen, the hint takes a second line rather than losing its ends.
+  m_dropHint->setWordWrap(true);
 
   m_progress->setObjectName(QStringLiteral("progressBar"));
   m_progress->setRange(0, 100);
@@ -89,16 +96,13 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
 
   m_status->setObjectName(QStringLiteral("statusLine"));
   m_status->setAlignment(Qt::AlignCenter);
-  // File names are shown as they are, never read as markup.
-  m_status->setTextFormat(Qt::PlainText);
 
   m_timer.setInterval(kTickMilliseconds);
   connect(&m_timer, &QTimer::timeout, this, &CVeltraneDlg::OnTimer);
 
   describe_controls();
   place_controls();
-  const DialogUnits units(font());
-  resize(units.to_pixels_x(kTemplateWidth), units.to_pixels_y(kTemplateHeight));
+  resize(minimumSize());
   m_okButton->setFocus();
 }
 
@@ -228,9 +232,7 @@ void CVeltraneDlg::dropEvent(QDropEvent* event) {
 void CVeltraneDlg::OnTimer() {
   // The bar counts whole seconds of the current file.
   show_progress();
-  // The walk may still be finding files: the place shown follows the batch as it grows.
-  const std::string place = conversion_batch().status_text();
-  if (!place.empty() && place != m_shownStatus) set_status_text(place);
+  update_status_place();
   // The walker first: once it is idle, an empty queue means every file of the batch is done.
   if (input_walker().idle() && queued_count() == 0) {
     // The worker may have finished the last file between the reads above and the look at the
@@ -259,6 +261,7 @@ void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
   // passed over: cutting it would name another file.
   input_walker().add(paths);
   if (ConversionEvent* wake = conversion_event()) wake->set();
+  update_status_place();
   // Restarting a running timer puts the next tick a full period after this drop.
   m_timer.start();
 }
@@ -280,23 +283,12 @@ void CVeltraneDlg::finish_batch() {
     m_failureDetails = QString::fromUtf8(failure_details(result));
     m_detailsButton->show();
   }
-  set_status_line(text, true);
+  m_status->show_message(text);
 }
 
 void CVeltraneDlg::show_failure_details() {
   CFailureDetailsDlg details(m_failureSummary, m_failureDetails, this);
   details.exec();
-}
-
-void CVeltraneDlg::set_status_line(const QString& text, bool alert) {
-  // The label's text is its accessible name, and the label tells of its change itself: a screen
-  // reader speaks each file's name as it begins.
-  m_status->setText(text);
-  if (alert && QAccessible::isActive()) {
-    // The last word is worth interrupting for.
-    QAccessibleEvent announce(m_status, QAccessible::Alert);
-    QAccessible::updateAccessibility(&announce);
-  }
 }
 
 void CVeltraneDlg::describe_controls() {
@@ -306,8 +298,8 @@ void CVeltraneDlg::describe_controls() {
   m_dropHint->setAccessibleDescription(QStringLiteral("Drag and Drop Opus files here."));
   m_progress->setAccessibleName(QStringLiteral("Conversion progress"));
   m_progress->setAccessibleDescription(QStringLiteral("Seconds of the current file converted"));
-  // The status line keeps its text as its accessible name, so that it is read as it changes.
-  m_status->setAccessibleDescription(QStringLiteral("Status"));
+  // The status line's accessible name is its whole text, so that it is read as it changes
+  // (status_line_accessible.h).
   m_okButton->setAccessibleDescription(QStringLiteral("Close the window"));
   m_cancelButton->setAccessibleDescription(QStringLiteral("Stop converting and close the window"));
   m_detailsButton->setAccessibleDescription(
@@ -325,9 +317,29 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
-  m_shownStatus = text;
-  set_status_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), false);
+  const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // The worker waits while this runs, so the batch's file begun last is the one named: its
+  // place, as the text shows it, is split off to be kept whole and kept current.
+  const BatchPosition started = conversion_batch().last_started();
+  const QString place = QString::fromStdString(batch_place_text(started));
+  const QString tail = QStringLiteral(" ") + place;
+  if (place.isEmpty() || whole.endsWith(tail)) {
+    m_statusIndex = started.index;
+    m_status->show_file(place.isEmpty() ? whole : whole.chopped(tail.size()), place);
+  } else {
+    // Not a text of this batch's making: shown as it is, its place left alone.
+    m_statusIndex = 0;
+    m_status->show_file(whole, QString());
+  }
+  // Files may have joined since it began.
+  update_status_place();
   dump_state();
+}
+
+void CVeltraneDlg::update_status_place() {
+  if (!m_status->shows_file() || m_statusIndex == 0) return;
+  m_status->update_place(
+      QString::fromStdString(batch_place_text(conversion_batch().position_of(m_statusIndex))));
 }
 
 void CVeltraneDlg::run_pending_requests() {
@@ -339,22 +351,81 @@ void CVeltraneDlg::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
+void CVeltraneDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Shown, the window knows its screen and its frame: the layout is fitted to them, and again
+  // whenever they change.
+  if (QWindow* window = windowHandle(); window != nullptr && !m_followsScreen) {
+    m_followsScreen = true;
+    connect(window, &QWindow::screenChanged, this, &CVeltraneDlg::fit_to_screen);
+  }
+  fit_to_screen();
+}
+
+void CVeltraneDlg::fit_to_screen() {
+  if (m_screenWatch) disconnect(m_screenWatch);
+  if (QScreen* where = screen())
+    m_screenWatch =
+        connect(where, &QScreen::availableGeometryChanged, this, &CVeltraneDlg::fit_to_screen);
+  place_controls();
+  // A window larger than the room it has shrinks to the template's fitted size.
+  const QSize room = room_on_screen();
+  if (width() > room.width() || height() > room.height()) resize(minimumSize());
+  // And comes wholly onto the screen, frame and all, where a larger window may have stuck out.
+  if (!isVisible() || screen() == nullptr) return;
+  const QRect free = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  const int left = std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width()));
+  const int top = std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height()));
+  if (left != frame.left() || top != frame.top()) move(left, top);
+}
+
+QSize CVeltraneDlg::room_on_screen() const {
+  const QScreen* where = screen();
+  if (where == nullptr) return QSize(INT_MAX, INT_MAX);
+  QMargins frame;
+  if (const QWindow* window = windowHandle()) frame = window->frameMargins();
+  if (frame.isNull()) {
+    // Not framed yet: room for a title bar and borders as window managers draw them.
+    const int line = fontMetrics().height();
+    frame = QMargins(line / 2, 2 * line, line / 2, line / 2);
+  }
+  const QSize room = where->availableGeometry().size().shrunkBy(frame);
+  return room.expandedTo(QSize(1, 1));
+}
+
 void CVeltraneDlg::place_controls() {
-  // Absolute places: the controls stay where they are when the window is resized.
-  const DialogUnits units(font());
-  m_okButton->setGeometry(units.to_pixels(195, 114, 50, 14));
-  m_cancelButton->setGeometry(units.to_pixels(374, 114, 50, 14));
-  m_detailsButton->setGeometry(units.to_pixels(374, 114, 50, 14));
+  // Absolute places: the controls stay where they are when the window is resized. Where the
+  // screen has less room than the template, the units shrink so that every control is on it; the
+  // font stays as large as the user chose.
+  const DialogUnits units =
+      DialogUnits(font()).fitted(kTemplateWidth, kTemplateHeight, room_on_screen());
+  const QSize least(units.to_pixels_x(kTemplateWidth), units.to_pixels_y(kTemplateHeight));
+  place_button(m_okButton, units.to_pixels(195, 114, 50, 14), least.width());
+  place_button(m_cancelButton, units.to_pixels(374, 114, 50, 14), least.width());
+  place_button(m_detailsButton, units.to_pixels(374, 114, 50, 14), least.width());
   m_dropHint->setGeometry(units.to_pixels(67, 20, 300, 38));
   m_progress->setGeometry(units.to_pixels(67, 68, 299, 14));
-  m_status->setGeometry(units.to_pixels(70, 93, 297, 8));
-  // Never smaller than the template: the controls sit at fixed places, and a smaller window would
-  // cut off OK, Cancel and the status line.
-  setMinimumSize(units.to_pixels_x(kTemplateWidth), units.to_pixels_y(kTemplateHeight));
+  QRect status = units.to_pixels(70, 93, 297, 8);
+  // A line of text is never flattened below the font's height.
+  status.setHeight(std::max(status.height(), m_status->fontMetrics().height()));
+  m_status->setGeometry(status);
+  // Never smaller than that: the controls sit at fixed places, and a smaller window would cut
+  // off OK, Cancel and the status line.
+  setMinimumSize(least);
+}
+
+void CVeltraneDlg::place_button(QPushButton* button, QRect place, int window_width) {
+  // A narrowed button still shows its whole text, and stays within the window's right edge.
+  const QSize hint = button->sizeHint();
+  if (place.width() < hint.width()) place.setWidth(hint.width());
+  if (place.height() < hint.height()) place.setHeight(hint.height());
+  if (place.right() >= window_width) place.moveRight(window_width - 1 - place.width() / 10);
+  button->setGeometry(place);
 }
 
 void CVeltraneDlg::dump_state() {
   if (!m_stateDump.enabled()) return;
-  m_stateDump.write({m_status->text(), !m_cancelButton->isHidden(), m_progress->minimum(),
+  m_stateDump.write({m_status->full_text(), !m_cancelButton->isHidden(), m_progress->minimum(),
                      m_progress->maximum(), m_progress->value(), m_timer.isActive(), isVisible()});
 }

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -16,6 +18,7 @@
 class QLabel;
 class QPushButton;
 class SmoothProgressBar;
+class StatusLine;
 
 class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   Q_OBJECT
@@ -51,6 +54,7 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Creates the worker's event and starts the worker; once per window.
@@ -61,8 +65,14 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   void OnAbout();
   // Range and position from the two progress counters.
   void show_progress();
-  // Places every control from its dialog-unit rectangle, with the dialog font's metrics.
+  // Places every control from its dialog-unit rectangle, with the dialog font's metrics, the
+  // units narrowed where the screen has less room than the template needs.
   void place_controls();
+  static void place_button(QPushButton* button, QRect place, int window_width);
+  // The window's size on its screen, less the frame the window manager adds.
+  QSize room_on_screen() const;
+  // Lays the window out anew for its screen's room and keeps it on the screen.
+  void fit_to_screen();
   // Carries out the worker's waiting requests (queued here from the worker's thread).
   void run_pending_requests();
   void dump_state();
@@ -71,9 +81,8 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   // The queue has run empty: the batch's last word, the finished bar, the details.
   void finish_batch();
   void show_failure_details();
-  // Sets the status line (which tells assistive technology of the change); `alert` marks the
-  // last word as worth interrupting for.
-  void set_status_line(const QString& text, bool alert);
+  // Files may have joined the batch of the file shown: its place "(k of n)" follows at once.
+  void update_status_place();
   // Names and descriptions for assistive technology.
   void describe_controls();
 
@@ -87,12 +96,14 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   QPushButton* m_detailsButton;  // in Cancel's place after a batch with failures
   QLabel* m_dropHint;
   SmoothProgressBar* m_progress;
-  QLabel* m_status;
-  QTimer m_timer;  // the progress and completion tick
+  StatusLine* m_status;
+  size_t m_statusIndex = 0;  // the batch place of the file the status line shows
+  QTimer m_timer;            // the progress and completion tick
   std::shared_ptr<WindowRequests> m_requests;
-  std::string m_shownStatus;  // the file and place last shown while a batch runs
   QString m_failureSummary;
   QString m_failureDetails;
+  bool m_followsScreen = false;           // the window's screen changes are followed
+  QMetaObject::Connection m_screenWatch;  // the current screen's changes of room
   bool m_initialised = false;
   bool m_ended = false;  // done() has been called since the modal run began
   WindowStateDump m_stateDump;

@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "conversion_worker.h"
 #include "failure_details_dlg.h"
 #include "input_walker.h"
+#include "middle_elision.h"
 #include "resource.h"
 #include "shared_state.h"
 #include "wide_text.h"
@@ -40,6 +44,24 @@ constexpr UINT kRunRequestsMessage = WM_APP + 1;
 int whole_seconds(std::int64_t samples) {
   const std::int64_t seconds = samples / kSamplesPerSecond;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));
+}
+
+// A text's width in the font selected into `context`.
+int text_width(HDC context, std::u16string_view text) {
+  SIZE size{0, 0};
+  GetTextExtentPoint32W(context, reinterpret_cast<const wchar_t*>(text.data()),
+                        static_cast<int>(text.size()), &size);
+  return static_cast<int>(size.cx);
+}
+
+std::u16string_view as_utf16(const std::wstring& text) {
+  return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+bool is_button(HWND control) {
+  wchar_t name[16] = L"";
+  GetClassNameW(control, name, 16);
+  return lstrcmpiW(name, L"Button") == 0;
 }
 
 HICON load_icon(HINSTANCE instance, int width, int height) {
@@ -153,6 +175,7 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
 }
 
 BOOL CVeltraneDlg::OnInitDialog() {
+  fit_to_screen();
   RECT frame;
   if (GetWindowRect(m_hWnd, &frame))
     m_leastSize = {frame.right - frame.left, frame.bottom - frame.top};
@@ -226,6 +249,7 @@ void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
   // passed over: cutting it would name another file.
   input_walker().add(paths);
   if (ConversionEvent* wake = conversion_event()) wake->set();
+  update_status_place();
   // Replaces a running timer 100: the next tick comes a full period after this drop.
   SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
 }
@@ -237,9 +261,7 @@ void CVeltraneDlg::OnTimer(UINT_PTR timer) {
     return;
   }
   show_progress();
-  // The walk may still be finding files: the place shown follows the batch as it grows.
-  const std::string place = conversion_batch().status_text();
-  if (!place.empty() && place != m_shownStatus) set_status_text(place);
+  update_status_place();
   // The walker first: once it is idle, an empty queue means every file of the batch is done.
   if (!input_walker().idle() || queued_count() != 0) return;
   KillTimer(m_hWnd, kTimerId);
@@ -282,7 +304,7 @@ void CVeltraneDlg::finish_batch() {
     // In Cancel's place, which is hidden now.
     ShowWindow(details, SW_SHOW);
   }
-  SetDlgItemTextW(m_hWnd, IDC_STATUS, text.c_str());
+  show_status_message(text);
 }
 
 void CVeltraneDlg::OnDetails() {
@@ -324,6 +346,138 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
-  m_shownStatus = text;
-  if (m_hWnd != nullptr) SetDlgItemTextW(m_hWnd, IDC_STATUS, to_wide(text).c_str());
+  if (m_hWnd == nullptr) return;
+  const std::wstring whole = to_wide(text);
+  // The worker waits while this runs, so the batch's file begun last is the one named: its
+  // place, as the text shows it, is split off to be kept whole and kept current.
+  const BatchPosition started = conversion_batch().last_started();
+  const std::wstring place = to_wide(batch_place_text(started));
+  const std::wstring tail = L" " + place;
+  if (place.empty()) {
+    m_statusIndex = started.index;
+    show_status_file(whole, {});
+  } else if (whole.size() > tail.size() && whole.ends_with(tail)) {
+    m_statusIndex = started.index;
+    show_status_file(whole.substr(0, whole.size() - tail.size()), place);
+  } else {
+    // Not a text of this batch's making: shown as it is, its place left alone.
+    m_statusIndex = 0;
+    show_status_file(whole, {});
+  }
+  // Files may have joined since it began.
+  update_status_place();
+}
+
+void CVeltraneDlg::show_status_file(std::wstring name, std::wstring place) {
+  m_statusName = std::move(name);
+  m_statusPlace = std::move(place);
+  m_statusShowsFile = true;
+  draw_status();
+}
+
+void CVeltraneDlg::show_status_message(std::wstring text) {
+  m_statusName = std::move(text);
+  m_statusPlace.clear();
+  m_statusShowsFile = false;
+  m_statusIndex = 0;
+  draw_status();
+}
+
+void CVeltraneDlg::update_status_place() {
+  if (!m_statusShowsFile || m_statusIndex == 0) return;
+  std::wstring place = to_wide(batch_place_text(conversion_batch().position_of(m_statusIndex)));
+  if (place == m_statusPlace) return;
+  m_statusPlace = std::move(place);
+  draw_status();
+}
+
+void CVeltraneDlg::draw_status() {
+  HWND line = GetDlgItem(m_hWnd, IDC_STATUS);
+  if (line == nullptr) return;
+  if (!m_statusShowsFile) {
+    SetWindowTextW(line, m_statusName.c_str());
+    return;
+  }
+  RECT client;
+  GetClientRect(line, &client);
+  HDC context = GetDC(line);
+  const HGDIOBJ previous =
+      SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(line, WM_GETFONT, 0, 0)));
+  const std::u16string shown = fit_name_and_place(
+      as_utf16(m_statusName), as_utf16(m_statusPlace), client.right - client.left,
+      [context](std::u16string_view text) { return text_width(context, text); });
+  SelectObject(context, previous);
+  ReleaseDC(line, context);
+  SetWindowTextW(
+      line, std::wstring(reinterpret_cast<const wchar_t*>(shown.data()), shown.size()).c_str());
+}
+
+void CVeltraneDlg::fit_to_screen() {
+  RECT frame;
+  RECT client;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetWindowRect(m_hWnd, &frame) || !GetClientRect(m_hWnd, &client) ||
+      !GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    return;
+  const RECT work = monitor.rcWork;
+  const int frame_width = frame.right - frame.left;
+  const int frame_height = frame.bottom - frame.top;
+  const int work_width = work.right - work.left;
+  const int work_height = work.bottom - work.top;
+  // The template's size holds wherever it fits.
+  if (frame_width <= work_width && frame_height <= work_height) return;
+  const int border_width = frame_width - client.right;
+  const int border_height = frame_height - client.bottom;
+  const double across =
+      std::min(1.0, static_cast<double>(work_width - border_width) / std::max(1L, client.right));
+  const double down =
+      std::min(1.0, static_cast<double>(work_height - border_height) / std::max(1L, client.bottom));
+  const int width = static_cast<int>(client.right * across);
+  const int height = static_cast<int>(client.bottom * down);
+
+  // Room around a button's text, and a line's height, in the dialog's own units.
+  RECT padding{0, 0, 8, 6};
+  MapDialogRect(m_hWnd, &padding);
+  HDC context = GetDC(m_hWnd);
+  const HGDIOBJ previous =
+      SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(context, &metrics);
+  for (HWND control = GetWindow(m_hWnd, GW_CHILD); control != nullptr;
+       control = GetWindow(control, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    int x = static_cast<int>(std::lround(place.left * across));
+    const int y = static_cast<int>(std::lround(place.top * down));
+    int control_width = static_cast<int>(std::lround((place.right - place.left) * across));
+    int control_height = static_cast<int>(std::lround((place.bottom - place.top) * down));
+    // A line of text is never flattened below the font's height.
+    control_height = std::max<int>(control_height, metrics.tmHeight);
+    if (is_button(control)) {
+      // A narrowed button still shows its whole text, and stays within the window.
+      wchar_t text[64] = L"";
+      const int length = GetWindowTextW(control, text, 64);
+      const int needed = text_width(context, {reinterpret_cast<const char16_t*>(text),
+                                              static_cast<size_t>(length)}) +
+                         2 * padding.right;
+      control_width = std::max(control_width, needed);
+      control_height = std::max<int>(control_height, metrics.tmHeight + padding.bottom);
+      if (x + control_width > width)
+        x = std::max<int>(0, width - control_width - padding.right / 2);
+    }
+    SetWindowPos(control, nullptr, x, y, control_width, control_height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SelectObject(context, previous);
+  ReleaseDC(m_hWnd, context);
+
+  const int outer_width = width + border_width;
+  const int outer_height = height + border_height;
+  const int left = std::clamp<int>(frame.left, work.left, work.right - outer_width);
+  const int top = std::clamp<int>(frame.top, work.top, work.bottom - outer_height);
+  SetWindowPos(m_hWnd, nullptr, left, top, outer_width, outer_height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  draw_status();
 }

@@ -63,6 +63,16 @@ class CVeltraneDlg : public WindowRequestTarget {
   void show_progress();
   // The queue has run empty: the batch's last word, the finished bar, the details.
   void finish_batch();
+  // The status line: a file's name and its place in the batch, or a message such as the last
+  // word. The name loses its middle to "…" where the line is too narrow; the place stays whole.
+  void show_status_file(std::wstring name, std::wstring place);
+  void show_status_message(std::wstring text);
+  // Files may have joined the batch of the file shown: its place "(k of n)" follows at once.
+  void update_status_place();
+  void draw_status();
+  // Where the template is larger than the screen's work area, the window and its controls narrow
+  // (and flatten) to fit it, buttons keeping their whole text; otherwise nothing changes.
+  void fit_to_screen();
 
   HINSTANCE m_instance;
   AppLifetime& m_lifetime;
@@ -75,9 +85,12 @@ class CVeltraneDlg : public WindowRequestTarget {
   std::shared_ptr<WindowRequests> m_requests;
   std::vector<std::string> m_commandLineFiles;
   UINT m_unusedLimitMilliseconds = 0;  // 0: the user is in control, nothing to wait for
-  std::string m_shownStatus;           // the file and place last shown while a batch runs
   std::wstring m_failureSummary;
   std::wstring m_failureDetails;
-  SIZE m_leastSize{0, 0};  // the window's size from its template
+  SIZE m_leastSize{0, 0};      // the window's size from its template, fitted to the screen
+  std::wstring m_statusName;   // the file's name, or the message
+  std::wstring m_statusPlace;  // "(k of n)", or empty
+  size_t m_statusIndex = 0;    // the batch place of the file shown; 0 for a message
+  bool m_statusShowsFile = false;
   bool m_initialised = false;
 };

@@ -28,16 +28,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, BatchStatusText,
                                            StatusRow{"PlaceUnknown", {4, 0}, "talk.opus"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ConversionBatch, TheStatusLineFollowsTheBatchAsTheWalkFindsMore) {
+TEST(ConversionBatch, ThePlaceFollowsTheBatchAsTheWalkFindsMore) {
   ConversionBatch batch;
-  EXPECT_EQ(batch.status_text(), "");
+  EXPECT_EQ(batch.last_started().index, 0u);
   batch.file_queued();
-  batch.file_started("a.opus");
-  EXPECT_EQ(batch.status_text(), "a.opus");
+  EXPECT_EQ(batch_place_text(batch.file_started()), "");
   for (int i = 0; i < 119; ++i) batch.file_queued();
-  EXPECT_EQ(batch.status_text(), "a.opus (1 of 120)");
+  EXPECT_EQ(batch_place_text(batch.position_of(batch.last_started().index)), "(1 of 120)");
   batch.finish();
-  EXPECT_EQ(batch.status_text(), "");
+  EXPECT_EQ(batch.last_started().index, 0u);
 }
 
 TEST(ConversionBatch, CountsPlacesAndFailuresUntilFinishedThenStartsAfresh) {

@@ -4,6 +4,11 @@
 //   window_probe state                 prints status=, cancel=, details=, range=, position=,
 //                                      window=, size= (the window's, WIDTHxHEIGHT in pixels)
 //   window_probe resize WIDTH HEIGHT   asks the window to take that size, as a frame drag does
+//   window_probe layout                prints work=, frame= (the work area of the window's screen
+//                                      and the window, LEFT TOP RIGHT BOTTOM on the screen),
+//                                      then for each control its name, its rectangle on the
+//                                      screen and the width its text needs in its font
+//                                      ("ok 10 20 85 45 60")
 //   window_probe wait SECONDS LINE...  waits until every LINE is in the state (exit 1 if not)
 //   window_probe gone SECONDS          waits until no main window exists any more
 //   window_probe command ok|cancel|close|about|details|esc|session-end   posts what the button, the
@@ -133,6 +138,45 @@ std::vector<std::string> state_lines(HWND window) {
       std::string("window=") + (visible_style(window) ? "visible" : "hidden"),
       "size=" + size_of(window),
   };
+}
+
+std::string corners(const RECT& rect) {
+  return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+         std::to_string(rect.right) + " " + std::to_string(rect.bottom);
+}
+
+// The window's screen and frame, and where each control lies, as `layout` prints them.
+void print_layout(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  print("work=" + corners(monitor.rcWork) + "\n");
+  print("frame=" + corners(frame) + "\n");
+  const struct {
+    const char* name;
+    int id;
+  } controls[] = {{"ok", IDOK},
+                  {"cancel", IDCANCEL},
+                  {"details", kDetailsId},
+                  {"status", kStatusId},
+                  {"progress", kProgressId}};
+  for (const auto& control : controls) {
+    HWND item = GetDlgItem(window, control.id);
+    RECT place{};
+    GetWindowRect(item, &place);
+    // The text's width in the control's own font, measured here from the text it holds.
+    const std::wstring text = text_of(item);
+    HDC context = GetDC(item);
+    const HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(item, WM_GETFONT, 0, 0)));
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(context, previous);
+    ReleaseDC(item, context);
+    print(std::string(control.name) + " " + corners(place) + " " + std::to_string(size.cx) + "\n");
+  }
 }
 
 bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
@@ -398,6 +442,10 @@ int main(int argc, char** argv) {
   }
   if (verb == "state" && argc == 2) {
     for (const std::string& line : state_lines(window)) print(line + "\n");
+    return 0;
+  }
+  if (verb == "layout" && argc == 2) {
+    print_layout(window);
     return 0;
   }
   if (verb == "command" && argc == 3) {

@@ -89,9 +89,10 @@ class Steps:
         return None
 
     def status_line(self):
-        # The label that is neither the drop area nor a button: its name is its text.
+        # The notification whose name is the status line's whole text: screen readers speak a
+        # notification as it shows, where they pass over a label's changes.
         for accessible in walk(self.window):
-            if accessible.getRoleName() == "label" and accessible.description == "Status":
+            if accessible.getRoleName() == "notification":
                 # Read afresh from the application: this client's cache follows the name only
                 # through change events, which may come later than the text itself.
                 accessible.clear_cache()
@@ -163,7 +164,8 @@ class Steps:
         status = self.status_line()
         if status.name != "Conversion Complete.":
             return
-        heard = [name for source, role, name in names_heard if source == pid and role == "label"]
+        heard = [name for source, role, name in names_heard
+                 if source == pid and role == "notification"]
         # The event may reach this client a little after the text it announces can be read.
         if "Conversion Complete." not in heard:
             if self.complete_seen is None:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
@@ -425,12 +426,58 @@ TEST_F(WindowTest, ScreenReadersFindEveryControlByName) {
   EXPECT_EQ(window_.accessibleName(), "Veltrane");
   EXPECT_EQ(child<QLabel>("dropHint")->accessibleName(), "Drop area");
   EXPECT_EQ(bar()->accessibleName(), "Conversion progress");
-  // The status line's name is its text, so that its changes are read out.
+  // The status line is a notification named by its whole text: screen readers speak a
+  // notification as it shows, where they pass over a label's changes.
   EXPECT_TRUE(status()->accessibleName().isEmpty());
-  EXPECT_EQ(status()->accessibleDescription(), "Status");
+  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(status());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->role(), QAccessible::Notification);
   for (QPushButton* button : {ok(), cancel(), child<QPushButton>("detailsButton")})
     EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
   EXPECT_EQ(cancel()->nextInFocusChain(), child<QPushButton>("detailsButton"));
+}
+
+// The worker's part as a file begins: its place in the batch, then the window's status line.
+void begin_file(CVeltraneDlg& window, const std::string& name) {
+  const BatchPosition position = conversion_batch().file_started();
+  window.set_status_text(batch_status_text(name, position));
+}
+
+TEST_F(WindowTest, ALongNameLosesItsMiddleAndNeverItsPlaceInTheBatch) {
+  const std::string name =
+      "Interview with the chair of the regional planning committee about the new tram line, "
+      "recorded at the town hall on a windy afternoon.opus";
+  drop_urls(window_,
+            {file_url(folder_.file(name).c_str()), file_url(folder_.file("b.opus").c_str())});
+  begin_file(window_, name);
+
+  const QString shown = status()->text();
+  EXPECT_TRUE(shown.endsWith(" (1 of 2)")) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("Interview with")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(status()->fontMetrics().horizontalAdvance(shown), status()->contentsRect().width());
+  // Screen readers get the whole text.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(status())->text(QAccessible::Name),
+            QString::fromStdString(name) + " (1 of 2)");
+}
+
+TEST_F(WindowTest, FilesDroppedWhileABatchRunsUpdateItsPlaceAtOnce) {
+  drop_urls(window_, {file_url(folder_.file("a.opus").c_str())});
+  begin_file(window_, "a.opus");
+  EXPECT_EQ(status()->text(), "a.opus");
+
+  drop_urls(window_,
+            {file_url(folder_.file("b.opus").c_str()), file_url(folder_.file("c.opus").c_str())});
+  // At once, not at the next tick.
+  EXPECT_EQ(status()->text(), "a.opus (1 of 3)");
+
+  begin_file(window_, "b.opus");
+  EXPECT_EQ(status()->text(), "b.opus (2 of 3)");
+  drop_urls(window_, {file_url(folder_.file("d.opus").c_str())});
+  EXPECT_EQ(status()->text(), "b.opus (2 of 4)");
+  // A text file joins the queue but not the batch's count of Opus files.
+  drop_urls(window_, {file_url(folder_.file("notes.txt").c_str())});
+  EXPECT_EQ(status()->text(), "b.opus (2 of 4)");
 }
 
 TEST_F(WindowTest, TheContextMenuOpensTheAboutBoxWhileTheTickGoesOn) {

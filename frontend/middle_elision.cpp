@@ -1,0 +1,73 @@
+#include "middle_elision.h"
+
+namespace {
+
+constexpr char16_t kEllipsis = u'\u2026';
+constexpr char16_t kZeroWidthJoiner = u'\u200D';
+
+bool is_low_surrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Marks that belong to the letter before them: combining marks, variation selectors, emoji
+// modifiers' trailing halves are covered by the surrogate rule.
+bool joins_previous(char16_t unit) {
+  return (unit >= 0x0300 && unit <= 0x036F) || (unit >= 0x1AB0 && unit <= 0x1AFF) ||
+         (unit >= 0x1DC0 && unit <= 0x1DFF) || (unit >= 0x20D0 && unit <= 0x20FF) ||
+         (unit >= 0xFE00 && unit <= 0xFE0F) || (unit >= 0xFE20 && unit <= 0xFE2F) ||
+         unit == kZeroWidthJoiner || unit == 0x3099 || unit == 0x309A;
+}
+
+}  // namespace
+
+std::vector<size_t> letter_starts(std::u16string_view text) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0) {
+      if (is_low_surrogate(text[i]) && !is_low_surrogate(text[i - 1])) continue;
+      if (joins_previous(text[i])) continue;
+      // The letter after a joiner belongs to the joined sequence.
+      if (text[i - 1] == kZeroWidthJoiner) continue;
+      if (is_low_surrogate(text[i - 1]) && i >= 2 && text[i - 2] == kZeroWidthJoiner) continue;
+    }
+    starts.push_back(i);
+  }
+  return starts;
+}
+
+std::u16string fit_name_and_place(std::u16string_view name, std::u16string_view place, int width,
+                                  const TextWidth& measure) {
+  std::u16string tail;
+  if (!place.empty()) {
+    tail = u" ";
+    tail += place;
+  }
+  std::u16string whole(name);
+  whole += tail;
+  if (measure(whole) <= width) return whole;
+
+  std::vector<size_t> starts = letter_starts(name);
+  starts.push_back(name.size());
+  const size_t letters = starts.size() - 1;
+  // `kept` letters: the first half (rounded up) from the name's start, the rest from its end.
+  const auto elided = [&](size_t kept) {
+    const size_t head = (kept + 1) / 2;
+    const size_t end = kept - head;
+    std::u16string text(name.substr(0, starts[head]));
+    text += kEllipsis;
+    text += name.substr(starts[letters - end]);
+    text += tail;
+    return text;
+  };
+  // The most letters that fit: more letters are never narrower.
+  size_t low = 0;
+  size_t high = letters == 0 ? 0 : letters - 1;
+  while (low < high) {
+    const size_t middle = (low + high + 1) / 2;
+    if (measure(elided(middle)) <= width)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return elided(low);
+}
