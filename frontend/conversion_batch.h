@@ -1,7 +1,7 @@
 // One batch: the Opus files queued since the window last said that the queue had run empty. It
 // gives the status line its place in the batch ("talk.opus (3 of 120)") and the window its last
-// word: "Conversion Complete." only when every file converted, else how many failed, and for
-// each the engine's own messages.
+// word: "Conversion Complete." only when every file converted cleanly, else how many failed or
+// had damage, and for each why, with the engine's own messages.
 //
 // Toolkit-free, shared by every window. The window thread counts files in and ends the batch;
 // the worker thread reports starts and failures. The batch has a lock of its own, held for one
@@ -21,12 +21,20 @@ struct BatchPosition {
 
 struct FailedConversion {
   std::string path;      // as queued, UTF-8
-  std::string messages;  // what the engine wrote to standard error during the run
+  std::string reason;    // why, in words a user can act on; empty when not known
+  std::string messages;  // what the engine said during the file's run
+};
+
+// A file converted, although the decoder had to pass over damage in it.
+struct DamagedConversion {
+  std::string path;      // as queued, UTF-8
+  std::string messages;  // what the engine said during the file's run
 };
 
 struct BatchResult {
   size_t started = 0;  // Opus files that the worker began
   std::vector<FailedConversion> failures;
+  std::vector<DamagedConversion> damaged;
 };
 
 class ConversionBatch {
@@ -36,7 +44,9 @@ class ConversionBatch {
   // Worker thread: the next file begins; its place in the batch.
   BatchPosition file_started();
   // Worker thread: the run for `path` failed.
-  void file_failed(std::string path, std::string messages);
+  void file_failed(std::string path, std::string reason, std::string messages);
+  // Worker thread: `path` converted, with damage passed over.
+  void file_damaged(std::string path, std::string messages);
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
   // begins a new batch.
   BatchResult finish();
@@ -54,11 +64,15 @@ ConversionBatch& conversion_batch();
 // one file ("talk.opus (3 of 120)").
 std::string batch_status_text(std::string_view display_name, BatchPosition position);
 
-// The status line after a batch: "Conversion Complete." when nothing failed, otherwise how many
-// of the batch's files failed.
+// The status line after a batch: "Conversion Complete." when every file converted cleanly,
+// otherwise how many of the batch's files failed and how many had damage.
 std::string completion_text(const BatchResult& result);
 
-// Which files failed and why: per file its path, then the engine's messages, indented.
+// Whether the batch has Details to show: a file failed or had damage.
+bool batch_has_details(const BatchResult& result);
+
+// Which files failed and why, then which converted with damage: per file its path, then, indented,
+// what became of it and the engine's messages.
 std::string failure_details(const BatchResult& result);
 
 // Queues a dropped or named path: a folder's Opus files (see opus_files_beneath), or the path

@@ -267,7 +267,7 @@ void CVeltraneDlg::finish_batch() {
     m_progress->setValue(m_progress->maximum());
   }
   const QString text = QString::fromStdString(completion_text(result));
-  if (result.failures.empty()) {
+  if (!batch_has_details(result)) {
     m_failureSummary.clear();
     m_failureDetails.clear();
     m_detailsButton->hide();
