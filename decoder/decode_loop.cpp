@@ -16,8 +16,7 @@ int bytes_per_frame(const DecodeSettings& settings) {
 }
 
 // A failed write ends the output: after it nothing more goes out, so the file holds exactly
-// what was written before.
-// Asked right after each write, so errno is still the failed write's.
+// what was written before. Asked right after each write, while errno is still the write's.
 bool output_failed(DecodeRun& run) {
   if (!run.write_failed && run.output != nullptr && std::ferror(run.output) != 0) {
     run.write_failed = true;
