@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,6 +177,11 @@ std::vector<ReasonRow> reason_rows() {
        1, RunFailure::kOutputUnwritable, EISDIR, 0},
       {"DiskFull", opus(short_link(), "/dev/full"), 1, RunFailure::kOutputUnwritable, ENOSPC, 0},
   };
+}
+
+// ctest names the rows by name, not by their bytes.
+void PrintTo(const ReasonRow& row, std::ostream* out) {
+  *out << row.name;
 }
 
 class RunReasons : public ::testing::TestWithParam<ReasonRow> {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "conversion_queue.h"
@@ -78,6 +79,11 @@ struct DamageRow {
   size_t damaged;
   const char* text;
 };
+
+// ctest names the rows by name, not by their bytes.
+void PrintTo(const DamageRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class LastWordWithDamage : public ::testing::TestWithParam<DamageRow> {};
 

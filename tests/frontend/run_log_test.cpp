@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -76,6 +77,11 @@ struct ReasonRow {
   int system_error;
   const char* words;
 };
+
+// ctest names the rows by name, not by their bytes.
+void PrintTo(const ReasonRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class RunLogReason : public ::testing::TestWithParam<ReasonRow> {};
 
