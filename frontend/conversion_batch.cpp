@@ -106,8 +106,7 @@ std::string failure_details(const BatchResult& result) {
   }
   for (const DamagedConversion& damaged : result.damaged) {
     add_entry(details, damaged.path,
-              "Converted, but the recording is damaged: the WAV file skips what was missing.\n" +
-                  damaged.messages);
+              "Converted with damage: what was missing is left out.\n" + damaged.messages);
   }
   return details;
 }

@@ -119,7 +119,7 @@ TEST(ConversionBatch, DetailsListTheFailuresThenTheFilesConvertedWithDamage) {
             "    No such file: it was moved or deleted.\n"
             "    Failed to open '/r/gone.opus'.\n\n"
             "/r/holes.opus\n"
-            "    Converted, but the recording is damaged: the WAV file skips what was missing.\n"
+            "    Converted with damage: what was missing is left out.\n"
             "    Warning: Hole in data.\n");
 }
 

@@ -233,8 +233,7 @@ TEST_F(WorkerProcessTest, AFileConvertedDespiteDamageIsNamedInTheLastWordAndTheD
                             "details " +
                             path("holes.opus") +
                             "\n"
-                            "details     Converted, but the recording is damaged: the WAV file "
-                            "skips what was missing.\n"
+                            "details     Converted with damage: what was missing is left out.\n"
                             "details     Warning: Hole in data.\n"
                             "cancel\n"),
             0u)
