@@ -214,7 +214,8 @@ TEST(RunDetails, HoldEachFilesOwnMessagesAndItsErrorWhileAnotherThreadWritesToSt
   EXPECT_EQ(count_of(logged, "Warning: Hole in data.\n"), static_cast<size_t>(kHoles));
   EXPECT_EQ(count_of(logged, "Decoding error.\n"), 1u);
   EXPECT_EQ(count_of(logged, "Failed to open '"), 2u);
-  EXPECT_EQ(count_of(logged, kNoise), static_cast<size_t>(spoken.load()));
+  // (Not each of them whole: a C library may let two threads' writes cut into each other.)
+  EXPECT_GT(count_of(logged, kNoise), 0u);
 }
 
 }  // namespace
