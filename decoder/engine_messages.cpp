@@ -16,6 +16,9 @@ thread_local bool t_failure_said = false;
 
 void deliver(const char* text, size_t length) {
   std::fwrite(text, 1, length, stderr);
+  // Where standard error is buffered (a Windows program's, into a file or pipe), a message
+  // still reaches the log when it is said, not when the program ends.
+  std::fflush(stderr);
   if (t_receiver != nullptr) t_receiver->message({text, length});
 }
 
