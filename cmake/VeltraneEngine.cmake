@@ -4,6 +4,7 @@
 set(VELTRANE_ENGINE_SOURCES
   shared_state.cpp
   decoder_main.cpp
+  engine_messages.cpp
   decode_options.cpp
   decode_loop.cpp
   sample_output.cpp

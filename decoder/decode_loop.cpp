@@ -1,5 +1,9 @@
 #include "decode_loop.h"
 
+#include <cerrno>
+
+#include "engine_messages.h"
+#include "output_file.h"
 #include "output_stream.h"
 #include "sample_output.h"
 #include "shared_state.h"
@@ -13,9 +17,12 @@ int bytes_per_frame(const DecodeSettings& settings) {
 }
 
 // A failed write ends the output: after it nothing more goes out, so the file holds exactly
-// what was written before.
+// what was written before. Asked right after each write, while errno is still the write's.
 bool output_failed(DecodeRun& run) {
-  if (run.output != nullptr && std::ferror(run.output) != 0) run.write_failed = true;
+  if (!run.write_failed && run.output != nullptr && std::ferror(run.output) != 0) {
+    run.write_failed = true;
+    run.write_error = errno;
+  }
   return run.write_failed;
 }
 
@@ -38,17 +45,18 @@ bool begin_link(const DecodeSettings& settings, DecodeRun& run) {
   run.link_frames_written = 0;
   const OpusHead* head = op_head(run.input, run.current_link);
   if (!settings.force_stereo && head->channel_count != settings.channels) {
+    engine_run_failed(RunFailure::kChannelCountChanged, 0);
     end_progress_line();
-    std::fprintf(stderr, "Error: channel count changed in a chained stream: aborting.\n");
+    engine_message("Error: channel count changed in a chained stream: aborting.\n");
     run.status = 1;
     return false;
   }
   if (!settings.rate_forced && link_input_rate(head) != settings.rate) {
     end_progress_line();
-    std::fprintf(stderr,
-                 "Warning: input sampling rate changed in a chained stream: resampling remaining "
-                 "links to %d. Use --rate to override.\n",
-                 settings.rate);
+    engine_message(
+        "Warning: input sampling rate changed in a chained stream: resampling remaining "
+        "links to %d. Use --rate to override.\n",
+        settings.rate);
   }
   if (!settings.quiet) print_link_report(settings, run, head);
   return true;
@@ -71,7 +79,7 @@ void ensure_resampler(const DecodeSettings& settings, DecodeRun& run) {
                                        static_cast<spx_uint32_t>(settings.rate), 5, &error);
   if (error != 0) {
     end_progress_line();
-    std::fprintf(stderr, "resampler error: %s\n", speex_resampler_strerror(error));
+    engine_message("resampler error: %s\n", speex_resampler_strerror(error));
   }
   if (run.resampler != nullptr) speex_resampler_skip_zeros(run.resampler);
 }
@@ -79,14 +87,17 @@ void ensure_resampler(const DecodeSettings& settings, DecodeRun& run) {
 // Flushes the output and gives a WAV header the sizes of the samples the file really holds.
 void finish_output(const DecodeSettings& settings, DecodeRun& run) {
   if (run.output == nullptr) return;
-  if (!output_failed(run) && std::fflush(run.output) != 0) run.write_failed = true;
+  errno = 0;
+  if (!output_failed(run) && std::fflush(run.output) != 0) {
+    run.write_failed = true;
+    run.write_error = errno;
+  }
   // What a failed stream still buffers would go out at close, after the samples it failed on.
   if (run.write_failed) discard_unwritten(run.output);
   if (run.header_result <= 0) return;
   if (run.header_offset < 0) {
     end_progress_line();
-    std::fprintf(stderr,
-                 "Warning: Cannot update audio size in output file; size will be incorrect.\n");
+    engine_message("Warning: Cannot update audio size in output file; size will be incorrect.\n");
     return;
   }
   if (run.write_failed) {
@@ -99,8 +110,7 @@ void finish_output(const DecodeSettings& settings, DecodeRun& run) {
   }
   if (patch_wave_sizes_at(run.output, run.header_offset, run.header_result, run.audio_bytes) < 0) {
     end_progress_line();
-    std::fprintf(stderr,
-                 "Warning: Cannot update audio size in output file; size will be incorrect.\n");
+    engine_message("Warning: Cannot update audio size in output file; size will be incorrect.\n");
   }
 }
 
@@ -111,6 +121,8 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
   bool running = conversion_active.load();
   while (running) {
     int frames;
+    // A failed read leaves its errno: the reason a read error gives.
+    errno = 0;
     if (settings.force_stereo) {
       frames = op_read_float_stereo(run.input, run.pcm, 2 * kBlockFrames);
       run.current_link = op_current_link(run.input);
@@ -122,16 +134,20 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
     // stop, not a decoding error: the run ends as a stop seen between blocks does.
     if (frames < 0 && frames != OP_HOLE && !conversion_active.load()) break;
     if (frames == OP_HOLE) {
+      engine_damage_passed_over();
       end_progress_line();
-      std::fprintf(stderr, "Warning: Hole in data.\n");
+      engine_message("Warning: Hole in data.\n");
     } else if (frames < 0) {
+      engine_run_failed(
+          frames == OP_EREAD ? RunFailure::kInputUnreadable : RunFailure::kDamagedAudio,
+          frames == OP_EREAD ? errno : 0);
       end_progress_line();
-      std::fprintf(stderr, "Decoding error.\n");
+      engine_message("Decoding error.\n");
       run.status = 1;
       break;
     } else if (frames == 0) {
       if (!settings.quiet) {
-        std::fprintf(stderr, "\rDecoding complete.        \n");
+        engine_message("\rDecoding complete.        \n");
         progress_line_overwritten();
         std::fflush(stderr);
       }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine_messages.h"
 #include "shared_state.h"
 
 namespace {
@@ -79,7 +80,7 @@ OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* fi
         settings.gain_db = static_cast<float>(std::atof(optarg));
         // No level to clamp NaN to: refused rather than guessed.
         if (std::isnan(settings.gain_db)) {
-          std::fprintf(stderr, "Error: --gain needs a number of dB, not '%s'.\n", optarg);
+          engine_message("Error: --gain needs a number of dB, not '%s'.\n", optarg);
           return OptionScan::kExitFailure;
         }
         break;

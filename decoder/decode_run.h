@@ -52,6 +52,7 @@ struct DecodeRun {
   int header_result = 0;               // write_wave_header's result; 0 without a header
   int64_t header_offset = -1;          // where the header starts; -1: it cannot be patched in place
   bool write_failed = false;           // a write to the output failed; nothing more is written
+  int write_error = 0;                 // errno of the first failed write, when known
   bool started = false;                // set-up done, the decode loop entered
   float* pcm = nullptr;                // channels x kBlockFrames, interleaved, 48 kHz
   unsigned char permutation[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "decode_loop.h"
 #include "decode_options.h"
 #include "decode_run.h"
+#include "engine_messages.h"
 #include "file_open.h"
 #include "output_file.h"
 #include "output_stream.h"
@@ -33,27 +35,59 @@ bool ends_with_wav(const char* name) {
          std::tolower(static_cast<unsigned char>(tail[3])) == 'v';
 }
 
+// Why the stream library refused an input, from its open's error code; `system_error` is the
+// errno of the failed read, for OP_EREAD.
+void say_why_open_failed(int open_error, int system_error) {
+  switch (open_error) {
+    case OP_EREAD: engine_run_failed(RunFailure::kInputUnreadable, system_error); return;
+    case OP_ENOTFORMAT: engine_run_failed(RunFailure::kNotOggOpus, 0); return;
+    case OP_EBADHEADER: engine_run_failed(RunFailure::kDamagedHeader, 0); return;
+    case OP_EVERSION: engine_run_failed(RunFailure::kUnsupportedVersion, 0); return;
+    case OP_EIMPL: engine_run_failed(RunFailure::kUnsupportedFeature, 0); return;
+    case OP_EBADLINK:
+    case OP_EBADTIMESTAMP: engine_run_failed(RunFailure::kDamagedAudio, 0); return;
+    case OP_EFAULT: engine_run_failed(RunFailure::kOutOfMemory, 0); return;
+    default: engine_run_failed(RunFailure::kOther, 0); return;
+  }
+}
+
 // Opens the input and keeps the stream beneath it in `stream`, so that the output can be told
-// apart from the file really read. A name opens as op_open_file opens it.
+// apart from the file really read. A name opens as op_open_file opens it. On failure says why
+// (engine_run_failed), printing nothing.
 OggOpusFile* open_input(const char* path, FILE** stream) {
   OpusFileCallbacks callbacks = {};
   void* opened = nullptr;
   if (std::strcmp(path, "-") != 0) {
     opened = op_fopen(&callbacks, path, "rb");
-    if (opened == nullptr) return nullptr;
+    if (opened == nullptr) {
+      engine_run_failed(RunFailure::kInputUnreadable, errno);
+      return nullptr;
+    }
   } else {
     // A duplicate descriptor: closing the input must not close the process's standard input.
     const int descriptor = duplicate_standard_input();
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0) {
+      engine_run_failed(RunFailure::kInputUnreadable, errno);
+      return nullptr;
+    }
     opened = op_fdopen(&callbacks, descriptor, "rb");
     if (opened == nullptr) {
+      engine_run_failed(RunFailure::kInputUnreadable, errno);
       close_descriptor(descriptor);
       return nullptr;
     }
   }
-  OggOpusFile* input = op_open_callbacks(opened, &callbacks, nullptr, 0, nullptr);
+  // A read error ends the open: errno is still the failed read's.
+  errno = 0;
+  int open_error = 0;
+  OggOpusFile* input = op_open_callbacks(opened, &callbacks, nullptr, 0, &open_error);
   // On failure the stream stays ours to close; on success it is the input's.
   if (input == nullptr) {
+    // The library may take a failed read for the end of a stream that is no Ogg Opus (a
+    // folder reads so); a read error on the stream is what it is.
+    const int read_error = errno;
+    if (std::ferror(static_cast<FILE*>(opened)) != 0) open_error = OP_EREAD;
+    say_why_open_failed(open_error, read_error);
     std::fclose(static_cast<FILE*>(opened));
     return nullptr;
   }
@@ -78,9 +112,9 @@ void check_chained_links(OggOpusFile* input, DecodeSettings& settings) {
   if (settings.rate == 0) {
     for (int link = 1; link < links; ++link) {
       if (link_input_rate(op_head(input, link)) != link_input_rate(first)) {
-        std::fprintf(stderr,
-                     "Warning: Chained stream with multiple input sample rates: forcing decode to "
-                     "48 kHz.\n");
+        engine_message(
+            "Warning: Chained stream with multiple input sample rates: forcing decode to "
+            "48 kHz.\n");
         settings.rate = 48000;
         break;
       }
@@ -89,9 +123,9 @@ void check_chained_links(OggOpusFile* input, DecodeSettings& settings) {
   if (!settings.force_stereo) {
     for (int link = 1; link < links; ++link) {
       if (op_head(input, link)->channel_count != first->channel_count) {
-        std::fprintf(stderr,
-                     "Warning: Chained stream with multiple channel counts: forcing decode to "
-                     "stereo.\n");
+        engine_message(
+            "Warning: Chained stream with multiple channel counts: forcing decode to "
+            "stereo.\n");
         settings.force_stereo = true;
         break;
       }
@@ -109,8 +143,7 @@ void decide_rate(const OpusHead* first, DecodeSettings& settings) {
     return;
   }
   if (settings.rate < 8000 || settings.rate > 192000) {
-    std::fprintf(stderr, "Warning: Crazy input_rate %d, decoding to 48000 instead.\n",
-                 settings.rate);
+    engine_message("Warning: Crazy input_rate %d, decoding to 48000 instead.\n", settings.rate);
     settings.rate = 48000;
     settings.rate_forced = true;
   }
@@ -126,22 +159,23 @@ bool outputs_are_safe(const DecodeSettings& settings) {
   const bool output_is_file = output != nullptr && std::strcmp(output, "-") != 0;
   const char* range = settings.save_range_path;
   if (output_is_file && is_same_file(input, output)) {
-    std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", output);
+    engine_run_failed(RunFailure::kOutputIsInput, 0);
+    engine_message("Refusing to overwrite the input file '%s'.\n", output);
     return false;
   }
   if (range != nullptr && is_same_file(input, range)) {
-    std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", range);
+    engine_message("Refusing to overwrite the input file '%s'.\n", range);
     return false;
   }
   if (range != nullptr && output != nullptr && !output_is_file) {
     // Standard output redirected into the range log's file.
     if (standard_output_is_file(range)) {
-      std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n", range);
+      engine_message("The range log and the output are the same file: '%s'.\n", range);
       return false;
     }
   }
   if (range != nullptr && output_is_file && is_same_file(output, range)) {
-    std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n", range);
+    engine_message("The range log and the output are the same file: '%s'.\n", range);
     return false;
   }
   return true;
@@ -190,11 +224,15 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
   if (run.output != nullptr) {
     // A full disk shows up here at the latest; a cut-short file must not pass as a success.
     const bool write_failed = run.write_failed || std::ferror(run.output) != 0;
+    if (write_failed && run.write_error == 0) run.write_error = errno;
+    errno = 0;
     const int closed = run.output_file != nullptr ? output_file_close(run.output_file, run.started)
                                                   : std::fclose(run.output);
+    if (closed != 0 && run.write_error == 0) run.write_error = errno;
     if ((closed != 0 || write_failed) && run.status == 0) {
+      engine_run_failed(RunFailure::kOutputUnwritable, run.write_error);
       end_progress_line();
-      std::fprintf(stderr, "Error writing to the output file.\n");
+      engine_message("Error writing to the output file.\n");
       run.status = 1;
     }
     run.output = nullptr;
@@ -202,8 +240,9 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
   // A run that got as far as decoding replaces the file, as far as it got; one that did not
   // leaves the file as it was.
   if (run.output_file != nullptr && output_file_finish(run.output_file, run.started) != 0) {
+    engine_run_failed(RunFailure::kOutputUnwritable, errno);
     end_progress_line();
-    std::perror(settings.output_path);
+    engine_system_error(settings.output_path);
     run.status = 1;
   }
   run.output_file = nullptr;
@@ -213,7 +252,7 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
     output_file_close(run.range_output, run.started);
     if (output_file_finish(run.range_output, run.started) != 0) {
       end_progress_line();
-      std::perror(settings.save_range_path);
+      engine_system_error(settings.save_range_path);
     }
   }
   run.range_output = nullptr;
@@ -231,7 +270,8 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
 
   run.input = open_input(settings.input_path, &run.input_stream);
   if (run.input == nullptr) {
-    std::fprintf(stderr, "Failed to open '%s'.\n", settings.input_path);
+    // open_input has said why.
+    engine_message("Failed to open '%s'.\n", settings.input_path);
     return 1;
   }
 
@@ -252,13 +292,13 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
     run.range_output = output_file_open(settings.save_range_path, run.input_stream, &is_input);
     if (run.range_output == nullptr) {
       if (is_input) {
-        std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n",
-                     settings.save_range_path);
+        engine_run_failed(RunFailure::kOutputIsInput, 0);
+        engine_message("Refusing to overwrite the input file '%s'.\n", settings.save_range_path);
         return 1;
       }
-      std::perror(settings.save_range_path);
-      std::fprintf(stderr, "Could not open save-range file: %s\n", settings.save_range_path);
-      std::fprintf(stderr, "Must provide a writable file name.\n");
+      engine_system_error(settings.save_range_path);
+      engine_message("Could not open save-range file: %s\n", settings.save_range_path);
+      engine_message("Must provide a writable file name.\n");
       return 1;
     }
     output_file_write_text(run.range_output);
@@ -270,7 +310,7 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
 
   if (settings.output_path == nullptr) {
     if (device_open(nullptr, settings.rate, 16, settings.channels) != 0) {
-      std::fprintf(stderr, "Can't access %s\n", "WAVE OUT");
+      engine_message("Can't access %s\n", "WAVE OUT");
       return 1;
     }
     run.device_opened = true;
@@ -282,9 +322,11 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
     run.output_file = output_file_open(settings.output_path, run.input_stream, &is_input);
     if (run.output_file == nullptr) {
       if (is_input) {
-        std::fprintf(stderr, "Refusing to overwrite the input file '%s'.\n", settings.output_path);
+        engine_run_failed(RunFailure::kOutputIsInput, 0);
+        engine_message("Refusing to overwrite the input file '%s'.\n", settings.output_path);
       } else {
-        std::perror(settings.output_path);
+        engine_run_failed(RunFailure::kOutputUnwritable, errno);
+        engine_system_error(settings.output_path);
       }
       return 1;
     }
@@ -298,18 +340,21 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   }
   if (run.output != nullptr && settings.wav_output) {
     run.header_offset = patchable_position(run.output);
+    errno = 0;
     run.header_result = write_wave_header(run.output, settings.rate, settings.mapping_family,
                                           settings.channels, settings.float_output);
     // Buffered writes only fail for sure once flushed.
     if (run.header_result >= 0 && std::fflush(run.output) != 0) run.header_result = -1;
     if (run.header_result < 0) {
-      std::fprintf(stderr, "Error writing WAV header.\n");
+      engine_run_failed(RunFailure::kOutputUnwritable, errno);
+      engine_message("Error writing WAV header.\n");
       return 1;
     }
   }
 
   if (!allocate_buffers(settings, run)) {
-    std::fprintf(stderr, "Memory allocation failure.\n");
+    engine_run_failed(RunFailure::kOutOfMemory, 0);
+    engine_message("Memory allocation failure.\n");
     return 1;
   }
 
@@ -325,6 +370,11 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
 }
 
 }  // namespace
+
+int decoder_main(int argc, char** argv, RunMessageReceiver& receiver) {
+  const RunMessageScope scope(&receiver);
+  return decoder_main(argc, argv);
+}
 
 int decoder_main(int argc, char** argv) {
   DecodeSettings settings;

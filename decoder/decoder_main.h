@@ -1,6 +1,12 @@
 // The engine's single entry, shaped like a command-line program.
 #pragma once
 
+#include "run_messages.h"
+
 // Decodes argv's input to its output (or the audio device). Returns 0 on success, help, version
 // and a stopped run; 1 on any failure. Not re-entrant: runs never overlap.
 int decoder_main(int argc, char** argv);
+
+// The same run, whose messages also reach `receiver` (run_messages.h) while they go to standard
+// error as always. Runs on the calling thread; `receiver` is called on it, during the call only.
+int decoder_main(int argc, char** argv, RunMessageReceiver& receiver);

@@ -7,6 +7,7 @@
 
 #include "audio_device.h"
 #include "decode_run.h"
+#include "engine_messages.h"
 #include "stream_report.h"
 
 namespace {
@@ -93,7 +94,7 @@ int64_t write_samples(float* samples, int channels, int frames, FILE* output,
           delivered = played / (2 * channels);
         } else {
           end_progress_line();
-          std::fprintf(stderr, "Error playing audio.\n");
+          engine_message("Error playing audio.\n");
         }
       }
       written += delivered;

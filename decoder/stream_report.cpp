@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine_messages.h"
 #include "shared_state.h"
 #include "visible_text.h"
 
@@ -24,26 +25,25 @@ const char* picture_kind(int format) {
 void print_picture_comment(const char* comment) {
   OpusPictureTag picture{};
   const int parsed = opus_picture_tag_parse(&picture, comment);
-  std::fprintf(stderr, "%.23s", comment);
+  engine_message("%.23s", comment);
   if (parsed < 0) {
     // A failed parse leaves the picture untouched: nothing to clear.
-    std::fprintf(stderr, "<error parsing picture tag>\n");
+    engine_message("<error parsing picture tag>\n");
     return;
   }
-  std::fprintf(stderr, "%u|", static_cast<unsigned>(picture.type));
-  print_visible(stderr, picture.mime_type);
-  std::fprintf(stderr, "|");
-  print_visible(stderr, picture.description);
-  std::fprintf(stderr, "|%ux%ux%u", picture.width, picture.height, picture.depth);
-  if (picture.colors != 0) std::fprintf(stderr, "/%u", picture.colors);
+  engine_message("%u|", static_cast<unsigned>(picture.type));
+  engine_message("%s", visible_text(picture.mime_type).c_str());
+  engine_message("|");
+  engine_message("%s", visible_text(picture.description).c_str());
+  engine_message("|%ux%ux%u", picture.width, picture.height, picture.depth);
+  if (picture.colors != 0) engine_message("/%u", picture.colors);
   if (picture.format == OP_PIC_FORMAT_URL) {
     // The parser terminates URL data, so it prints as text.
-    std::fprintf(stderr, "|");
-    print_visible(stderr, reinterpret_cast<const char*>(picture.data));
-    std::fprintf(stderr, "\n");
+    engine_message("|");
+    engine_message("%s", visible_text(reinterpret_cast<const char*>(picture.data)).c_str());
+    engine_message("\n");
   } else {
-    std::fprintf(stderr, "|<%u bytes of %s data>\n", picture.data_length,
-                 picture_kind(picture.format));
+    engine_message("|<%u bytes of %s data>\n", picture.data_length, picture_kind(picture.format));
   }
   opus_picture_tag_clear(&picture);
 }
@@ -58,7 +58,7 @@ bool g_progress_line_open = false;
 void end_progress_line() {
   if (!g_progress_line_open) return;
   g_progress_line_open = false;
-  std::fprintf(stderr, "\n");
+  engine_message("\n");
 }
 
 void progress_line_overwritten() {
@@ -68,30 +68,30 @@ void progress_line_overwritten() {
 void print_link_report(const DecodeSettings& settings, const DecodeRun& run, const OpusHead* head) {
   // A block was read before, so the progress line is on screen: start over it.
   if (run.previous_link >= 0) {
-    std::fprintf(stderr, "\r");
+    engine_message("\r");
     progress_line_overwritten();
   }
-  std::fprintf(stderr, "Decoding to %d Hz (%d %s)", settings.rate, settings.channels,
-               settings.channels > 1 ? "channels" : "channel");
-  if (head->version != 1) std::fprintf(stderr, ", Header v%d", head->version);
-  std::fprintf(stderr, "\n");
+  engine_message("Decoding to %d Hz (%d %s)", settings.rate, settings.channels,
+                 settings.channels > 1 ? "channels" : "channel");
+  if (head->version != 1) engine_message(", Header v%d", head->version);
+  engine_message("\n");
   if (head->output_gain != 0) {
-    std::fprintf(stderr, "Playback gain: %f dB\n", head->output_gain * 0.00390625);
+    engine_message("Playback gain: %f dB\n", head->output_gain * 0.00390625);
   }
   if (settings.gain_db != 0.0f) {
-    std::fprintf(stderr, "Manual gain: %f dB\n", static_cast<double>(settings.gain_db));
+    engine_message("Manual gain: %f dB\n", static_cast<double>(settings.gain_db));
   }
 
   const OpusTags* tags = op_tags(run.input, run.current_link);
   // Text from the file is shown, never obeyed: a crafted tag must not drive the terminal.
-  std::fprintf(stderr, "Encoded with ");
-  print_visible(stderr, tags->vendor);
-  std::fprintf(stderr, "\n");
+  engine_message("Encoded with ");
+  engine_message("%s", visible_text(tags->vendor).c_str());
+  engine_message("\n");
   for (int i = 0; i < tags->comments; ++i) {
     const char* comment = tags->user_comments[i];
     if (opus_tagncompare(kPictureTagName, kPictureTagNameLength, comment) != 0) {
-      print_visible(stderr, comment);
-      std::fprintf(stderr, "\n");
+      engine_message("%s", visible_text(comment).c_str());
+      engine_message("\n");
     } else {
       print_picture_comment(comment);
     }
@@ -108,10 +108,10 @@ void print_progress_line(DecodeRun& run) {
 
   const int64_t total = progress_total_samples.load(std::memory_order_relaxed) / 48000;
   const int total_int = static_cast<int>(total);
-  std::fprintf(stderr, "\r[%c] %02d:%02d:%02d %02d:%02d:%02d", kSpinner[run.spinner_count % 4],
-               static_cast<int>(seconds / 3600.0), static_cast<int>(seconds / 60.0) % 60,
-               static_cast<int>(seconds) % 60, static_cast<int>(total / 3600), total_int / 60 % 60,
-               total_int % 60);
+  engine_message("\r[%c] %02d:%02d:%02d %02d:%02d:%02d", kSpinner[run.spinner_count % 4],
+                 static_cast<int>(seconds / 3600.0), static_cast<int>(seconds / 60.0) % 60,
+                 static_cast<int>(seconds) % 60, static_cast<int>(total / 3600),
+                 total_int / 60 % 60, total_int % 60);
   std::fflush(stderr);
   g_progress_line_open = true;
 

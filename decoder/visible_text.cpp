@@ -1,6 +1,7 @@
 #include "visible_text.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 
@@ -40,19 +41,26 @@ bool is_control(const unsigned char* s, size_t length) {
 
 }  // namespace
 
-void print_visible(FILE* stream, const char* text) {
+std::string visible_text(const char* text) {
+  std::string visible;
+  const auto escape = [&visible](unsigned char byte) {
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    visible += escaped;
+  };
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   while (*s != 0) {
     const size_t length = utf8_sequence_length(s);
     if (length == 0) {
-      std::fprintf(stream, "\\x%02x", *s);
+      escape(*s);
       ++s;
     } else if (is_control(s, length)) {
-      for (size_t i = 0; i < length; ++i) std::fprintf(stream, "\\x%02x", s[i]);
+      for (size_t i = 0; i < length; ++i) escape(s[i]);
       s += length;
     } else {
-      std::fwrite(s, 1, length, stream);
+      visible.append(reinterpret_cast<const char*>(s), length);
       s += length;
     }
   }
+  return visible;
 }

@@ -30,9 +30,14 @@ BatchPosition ConversionBatch::position_of(size_t index) {
   return position_locked(index);
 }
 
-void ConversionBatch::file_failed(std::string path, std::string messages) {
+void ConversionBatch::file_failed(std::string path, std::string reason, std::string messages) {
   std::lock_guard lock(mutex_);
-  result_.failures.push_back({std::move(path), std::move(messages)});
+  result_.failures.push_back({std::move(path), std::move(reason), std::move(messages)});
+}
+
+void ConversionBatch::file_damaged(std::string path, std::string messages) {
+  std::lock_guard lock(mutex_);
+  result_.damaged.push_back({std::move(path), std::move(messages)});
 }
 
 void ConversionBatch::file_passed_over(std::string path, std::string_view reason) {
@@ -75,44 +80,71 @@ std::string batch_place_text(BatchPosition position) {
 std::string completion_text(const BatchResult& result) {
   // Files passed over count as files of the batch that were not converted.
   const size_t passed_over = result.passed_over.size();
-  if (result.failures.empty() && passed_over == 0)
-    return result.started == 0 ? "No Opus files were found." : "Conversion Complete.";
   const size_t failed = result.failures.size() + passed_over;
+  const size_t damaged = result.damaged.size();
   const size_t total = result.started + passed_over;
+  const std::string of_total = " of " + std::to_string(total);
+  if (failed == 0 && damaged == 0)
+    return result.started == 0 ? "No Opus files were found." : "Conversion Complete.";
+  if (failed == 0) {
+    // Converted, but not whole: that is no plain success.
+    if (total <= 1) return "Converted, but the file had damage.";
+    return "Converted, but " + std::to_string(damaged) + of_total + " files had damage.";
+  }
   if (total <= 1) {
     if (passed_over == 1)
       return "The file was not converted: " + result.passed_over[0].reason + ".";
     return "The file could not be converted.";
   }
-  return std::to_string(failed) + " of " + std::to_string(total) + " files could not be converted.";
+  std::string text = std::to_string(failed) + of_total + " files could not be converted";
+  if (damaged > 0) text += ", and " + std::to_string(damaged) + " had damage";
+  return text + ".";
 }
+
+bool batch_has_details(const BatchResult& result) {
+  return !result.failures.empty() || !result.damaged.empty() || !result.passed_over.empty();
+}
+
+namespace {
+
+// One file's entry: its path, then each line of `said` indented under it.
+void add_entry(std::string& details, const std::string& path, std::string_view said) {
+  if (!details.empty()) details += '\n';
+  details += path;
+  details += '\n';
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
+  size_t start = 0;
+  while (start <= said.size()) {
+    size_t end = said.find('\n', start);
+    if (end == std::string_view::npos) end = said.size();
+    details += "    ";
+    details += said.substr(start, end - start);
+    details += '\n';
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 std::string failure_details(const BatchResult& result) {
   std::string details;
   for (const FailedConversion& failure : result.failures) {
-    if (!details.empty()) details += '\n';
-    details += failure.path;
-    details += '\n';
-    std::string_view messages(failure.messages);
-    while (!messages.empty() && (messages.back() == '\n' || messages.back() == '\r'))
-      messages.remove_suffix(1);
-    if (messages.empty()) messages = "(the converter gave no message)";
-    size_t start = 0;
-    while (start <= messages.size()) {
-      size_t end = messages.find('\n', start);
-      if (end == std::string_view::npos) end = messages.size();
-      details += "    ";
-      details += messages.substr(start, end - start);
-      details += '\n';
-      start = end + 1;
-    }
+    std::string said = failure.reason;
+    if (!said.empty()) said += '\n';
+    said += failure.messages;
+    if (said.find_first_not_of("\r\n") == std::string::npos)
+      said = "(the converter gave no message)";
+    add_entry(details, failure.path, said);
+  }
+  for (const DamagedConversion& damaged : result.damaged) {
+    add_entry(details, damaged.path,
+              "Converted with damage: what was missing is left out.\n" + damaged.messages);
   }
   for (const PassedOverFile& passed : result.passed_over) {
-    if (!details.empty()) details += '\n';
     // The reason as a sentence; reasons are ASCII, and no locale may change its first letter.
     std::string reason = passed.reason;
     if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] -= 'a' - 'A';
-    details += passed.path + "\n    " + reason + ".\n";
+    add_entry(details, passed.path, reason + ".");
   }
   return details;
 }

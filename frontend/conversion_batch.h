@@ -1,8 +1,8 @@
 // One batch: the Opus files queued since the window last said that the queue had run empty, and
 // the files the user named in that time that were passed over. It gives the status line its place
 // in the batch ("talk.opus (3 of 120)") and the window its last word: "Conversion Complete." only
-// when every file converted, else how many were not, and for each the engine's own messages or
-// why it was passed over.
+// when every file converted cleanly, else how many were not converted or had damage, and for each
+// why, with the engine's own messages.
 //
 // Toolkit-free, shared by every window. The window thread counts files in and ends the batch;
 // the worker thread reports starts and failures. The batch has a lock of its own, held for one
@@ -22,7 +22,14 @@ struct BatchPosition {
 
 struct FailedConversion {
   std::string path;      // as queued, UTF-8
-  std::string messages;  // what the engine wrote to standard error during the run
+  std::string reason;    // why, in words a user can act on; empty when not known
+  std::string messages;  // what the engine said during the file's run
+};
+
+// A file converted, although the decoder had to pass over damage in it.
+struct DamagedConversion {
+  std::string path;      // as queued, UTF-8
+  std::string messages;  // what the engine said during the file's run
 };
 
 // A file the user named (not one found in a dropped folder) that was not tried.
@@ -35,6 +42,7 @@ struct BatchResult {
   size_t started = 0;  // Opus files that the worker began
   std::vector<FailedConversion> failures;
   std::vector<PassedOverFile> passed_over;
+  std::vector<DamagedConversion> damaged;
 };
 
 class ConversionBatch {
@@ -44,7 +52,9 @@ class ConversionBatch {
   // Worker thread: the next file begins; its place in the batch.
   BatchPosition file_started();
   // Worker thread: the run for `path` failed.
-  void file_failed(std::string path, std::string messages);
+  void file_failed(std::string path, std::string reason, std::string messages);
+  // Worker thread: `path` converted, with damage passed over.
+  void file_damaged(std::string path, std::string messages);
   // Either thread: a file the user named is not converted, for `reason`.
   void file_passed_over(std::string path, std::string_view reason);
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
@@ -77,11 +87,14 @@ std::string batch_status_text(std::string_view display_name, BatchPosition posit
 // when the batch has a single file or its size is not known.
 std::string batch_place_text(BatchPosition position);
 
-// The status line after a batch: "Conversion Complete." when every file converted, otherwise how
-// many of the batch's files were not (failed or passed over); "No Opus files were found." when
-// the batch held none.
+// The status line after a batch: "Conversion Complete." when every file converted cleanly,
+// otherwise how many of the batch's files were not converted (failed or passed over) and how many
+// had damage; "No Opus files were found." when the batch held none.
 std::string completion_text(const BatchResult& result);
 
-// Which files failed and why: per file its path, then the engine's messages, indented; then each
-// file passed over, with its reason.
+// Whether the batch has Details to show: a file failed, had damage or was passed over.
+bool batch_has_details(const BatchResult& result);
+
+// Which files failed and why, which converted with damage, then which the user named were passed
+// over: per file its path, then, indented, what became of it and the engine's messages.
 std::string failure_details(const BatchResult& result);

@@ -15,8 +15,8 @@
 #include "decoder_main.h"
 #include "named_input.h"
 #include "path_rules.h"
+#include "run_log.h"
 #include "shared_state.h"
-#include "stderr_capture.h"
 #include "thread_crash_stack.h"
 
 namespace {
@@ -94,12 +94,16 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
     window.show_cancel_button();
     if (!begin_run()) return;
     // A failed run is passed over like a finished one, but no longer in silence: the window's
-    // last word names it, with what the decoder said about it (which also reaches stderr).
-    StderrCapture messages;
-    const int status = decoder_main(5, arguments);
-    std::string said = messages.finish();
+    // last word names it, with why and with what the decoder said during this run (which also
+    // reaches stderr). So does a file converted despite damage.
+    RunLog log;
+    const int status = decoder_main(5, arguments, log);
     end_run();
-    if (status != 0) conversion_batch().file_failed(input_path, std::move(said));
+    if (status != 0) {
+      conversion_batch().file_failed(input_path, log.failure_reason(), log.messages());
+    } else if (log.damaged()) {
+      conversion_batch().file_damaged(input_path, log.messages());
+    }
   }
 }
 

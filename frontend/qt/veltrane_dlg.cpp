@@ -274,7 +274,7 @@ void CVeltraneDlg::finish_batch() {
     m_progress->setValue(m_progress->maximum());
   }
   const QString text = QString::fromStdString(completion_text(result));
-  if (result.failures.empty() && result.passed_over.empty()) {
+  if (!batch_has_details(result)) {
     m_failureSummary.clear();
     m_failureDetails.clear();
     m_detailsButton->hide();

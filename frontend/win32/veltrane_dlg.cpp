@@ -294,7 +294,7 @@ void CVeltraneDlg::finish_batch() {
   }
   const std::wstring text = to_wide(completion_text(result));
   HWND details = GetDlgItem(m_hWnd, IDC_DETAILS);
-  if (result.failures.empty() && result.passed_over.empty()) {
+  if (!batch_has_details(result)) {
     m_failureSummary.clear();
     m_failureDetails.clear();
     ShowWindow(details, SW_HIDE);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,19 +44,19 @@ TEST(ConversionBatch, CountsPlacesAndFailuresUntilFinishedThenStartsAfresh) {
   ConversionBatch batch;
   for (int i = 0; i < 3; ++i) batch.file_queued();
   EXPECT_EQ(batch.file_started().index, 1u);
-  batch.file_failed("/r/a.opus", "Failed to open '/r/a.opus'.\n");
+  batch.file_failed("/r/a.opus", "Not an Ogg Opus stream.", "Failed to open '/r/a.opus'.\n");
   const BatchPosition second = batch.file_started();
   EXPECT_EQ(second.index, 2u);
   EXPECT_EQ(second.total, 3u);
   batch.file_queued();  // dropped while the batch runs: it joins it
   EXPECT_EQ(batch.file_started().total, 4u);
-  batch.file_failed("/r/c.opus", "Warning: Hole in data.\nDecoding error.\n");
+  batch.file_failed("/r/c.opus", "", "Warning: Hole in data.\nDecoding error.\n");
 
   const BatchResult result = batch.finish();
   EXPECT_EQ(result.started, 3u);
   EXPECT_EQ(completion_text(result), "2 of 3 files could not be converted.");
   EXPECT_EQ(failure_details(result),
-            "/r/a.opus\n    Failed to open '/r/a.opus'.\n\n"
+            "/r/a.opus\n    Not an Ogg Opus stream.\n    Failed to open '/r/a.opus'.\n\n"
             "/r/c.opus\n    Warning: Hole in data.\n    Decoding error.\n");
 
   const BatchResult empty = batch.finish();
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         LastWordRow{"NothingFound", 0, {}, {}, "No Opus files were found.", ""},
         LastWordRow{"TheOnlyFileFailed",
                     1,
-                    {{"/r/x.opus", ""}},
+                    {{"/r/x.opus", "", ""}},
                     {},
                     "The file could not be converted.",
                     "/r/x.opus\n    (the converter gave no message)\n"},
@@ -121,12 +122,65 @@ INSTANTIATE_TEST_SUITE_P(
                     "/r/x.opus\n    Not a regular file.\n"},
         LastWordRow{"PassedOverAndFailedCountWithTheConverted",
                     3,
-                    {{"/r/b.opus", "Failed to open '/r/b.opus'.\n"}},
+                    {{"/r/b.opus", "", "Failed to open '/r/b.opus'.\n"}},
                     {{"/r/gone.opus", "not found"}, {"/r/dead.opus", "a link to a missing file"}},
                     "3 of 5 files could not be converted.",
                     "/r/b.opus\n    Failed to open '/r/b.opus'.\n\n"
                     "/r/gone.opus\n    Not found.\n\n"
                     "/r/dead.opus\n    A link to a missing file.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file converted despite damage is converted, but the last word does not call the batch
+// complete, and the Details say what became of each file.
+struct DamageRow {
+  const char* name;
+  size_t started;
+  size_t failed;
+  size_t damaged;
+  const char* text;
+};
+
+// ctest names the rows by name, not by their bytes.
+void PrintTo(const DamageRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class LastWordWithDamage : public ::testing::TestWithParam<DamageRow> {};
+
+TEST_P(LastWordWithDamage, SaysWhatFailedAndWhatHadDamage) {
+  const DamageRow& row = GetParam();
+  BatchResult result;
+  result.started = row.started;
+  for (size_t i = 0; i < row.failed; ++i) result.failures.push_back({"/r/f.opus", "", "x\n"});
+  for (size_t i = 0; i < row.damaged; ++i) result.damaged.push_back({"/r/d.opus", "x\n"});
+  EXPECT_EQ(completion_text(result), row.text);
+  EXPECT_EQ(batch_has_details(result), row.failed + row.damaged > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LastWordWithDamage,
+    ::testing::Values(
+        DamageRow{"Clean", 3, 0, 0, "Conversion Complete."},
+        DamageRow{"TheOnlyFileDamaged", 1, 0, 1, "Converted, but the file had damage."},
+        DamageRow{"OneOfThreeDamaged", 3, 0, 1, "Converted, but 1 of 3 files had damage."},
+        DamageRow{"FailedAndDamaged", 8, 2, 1,
+                  "2 of 8 files could not be converted, and 1 had damage."},
+        DamageRow{"FailedOnly", 8, 2, 0, "2 of 8 files could not be converted."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConversionBatch, DetailsListTheFailuresThenTheFilesConvertedWithDamage) {
+  ConversionBatch batch;
+  batch.file_damaged("/r/holes.opus", "Warning: Hole in data.\n");
+  batch.file_failed("/r/gone.opus", "No such file: it was moved or deleted.",
+                    "Failed to open '/r/gone.opus'.\n");
+  const BatchResult result = batch.finish();
+  EXPECT_EQ(failure_details(result),
+            "/r/gone.opus\n"
+            "    No such file: it was moved or deleted.\n"
+            "    Failed to open '/r/gone.opus'.\n\n"
+            "/r/holes.opus\n"
+            "    Converted with damage: what was missing is left out.\n"
+            "    Warning: Hole in data.\n");
+}
 
 }  // namespace

@@ -216,4 +216,34 @@ TEST_F(WorkerProcessTest, ABatchWithoutFailuresEndsInConversionComplete) {
   EXPECT_EQ(result.err, "");
 }
 
+// A file with a page missing converts (the gap left out), but the batch is not called complete:
+// the last word counts it and the details name it, with its warning; the clean file is not named.
+TEST_F(WorkerProcessTest, AFileConvertedDespiteDamageIsNamedInTheLastWordAndTheDetails) {
+  write_opus(path("clean.opus"), 1, kSecond / 4);
+  fixtures::LinkSpec damaged;
+  damaged.channels = 1;
+  damaged.frames = kSecond;
+  damaged.complexity = 0;
+  damaged.damage = fixtures::Damage::missing_page;
+  fixtures::write_opus_file(path("holes.opus"), damaged);
+
+  const test_support::RunResult result = run("batch", {"clean.opus", "holes.opus"});
+
+  EXPECT_EQ(result.out.find("last Converted, but 1 of 2 files had damage.\n"
+                            "details " +
+                            path("holes.opus") +
+                            "\n"
+                            "details     Converted with damage: what was missing is left out.\n"
+                            "details     Warning: Hole in data.\n"
+                            "cancel\n"),
+            0u)
+      << result.out;
+  EXPECT_EQ(result.out.find(path("clean.opus")), std::string::npos) << result.out;
+  EXPECT_TRUE(is_full_wav(path("clean.wav"), 1, kSecond / 4));
+  const test_support::WavInfo wav =
+      test_support::parse_wav(test_support::read_bytes(path("holes.wav")));
+  EXPECT_TRUE(wav.valid && wav.sizes_match_file());
+  EXPECT_EQ(result.err, "Warning: Hole in data.\n");
+}
+
 }  // namespace

@@ -2,8 +2,8 @@
 # veltrane.exe started with files and a folder on its command line, as Open With starts it, under
 # Wine on a virtual X server: it converts them all at once, a file's place in the batch shows on
 # the status line, the folder's notes beneath it are found (non-ASCII names among them), a
-# damaged file is counted in the last word and named, with the engine's own message, in the
-# details box; the WAVs that converted are whole, the text file is passed over, and the window
+# damaged file is counted in the last word and named, with why and the engine's own message, in
+# the details box; the WAVs that converted are whole, the text file is passed over, and the window
 # prints no progress line.
 #
 #   window_command_line.sh VELTRANE_EXE WINDOW_PROBE_EXE LINUX_BIN_DIR PREFIX [SHOT_PREFIX [DPI]]
@@ -98,6 +98,9 @@ damaged="$(windows_path "$in/Sprachnotizen Grüße/damaged.opus")"
 [ "$(head -n 1 "$work/details")" = "summary:1 of 6 files could not be converted." ] ||
   fail "details: $(cat "$work/details")"
 [ "$(sed -n 2p "$work/details")" = "$damaged" ] || fail "details: $(cat "$work/details")"
+# Why, in a user's words, before the engine's own.
+[ "$(sed -n 3p "$work/details")" = "    Not an Ogg Opus stream." ] ||
+  fail "no reason in the details: $(cat "$work/details")"
 sed -n '3,$p' "$work/details" | grep -qxF "    Failed to open '$damaged'." ||
   fail "the engine's message is not in the details: $(cat "$work/details")"
 [ "$(grep -c '^[^ ]' "$work/details")" -eq 2 ] || fail "details: $(cat "$work/details")"

@@ -377,7 +377,8 @@ TEST_P(WindowLastWordTest, SaysWhetherEveryFileConvertedAndShowsTheBarFinished) 
   for (int i = 0; i < row.files; ++i) {
     conversion_batch().file_started();
     if (i < row.failed)
-      conversion_batch().file_failed(folder_.file(note(i)), "Failed to open '" + note(i) + "'.\n");
+      conversion_batch().file_failed(folder_.file(note(i)), "",
+                                     "Failed to open '" + note(i) + "'.\n");
   }
   progress_total_samples.store(row.total);
   progress_decoded_samples.store(row.decoded);

@@ -1,0 +1,31 @@
+// How the engine prints its messages: to standard error, and to the receiver of the run in
+// progress on this thread (run_messages.h). Every message of the engine goes through here.
+#pragma once
+
+#include "run_messages.h"
+
+// Gives the runs on the calling thread `receiver` (nullptr: none) until the object ends. Another
+// thread's messages never reach it.
+class RunMessageScope {
+ public:
+  explicit RunMessageScope(RunMessageReceiver* receiver);
+  ~RunMessageScope();
+  RunMessageScope(const RunMessageScope&) = delete;
+  RunMessageScope& operator=(const RunMessageScope&) = delete;
+
+ private:
+  RunMessageReceiver* previous_receiver_;
+  bool previous_failure_said_;
+};
+
+// Formatted output to standard error, the same bytes as fprintf(stderr, ...) writes.
+void engine_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What perror(name) prints, for the errno value of the moment; errno is left as it was.
+void engine_system_error(const char* name);
+
+// The run fails for `reason`; only the first reason of a run reaches the receiver.
+void engine_run_failed(RunFailure reason, int system_error);
+
+// The run passed over damage in its input.
+void engine_damage_passed_over();

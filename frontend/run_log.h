@@ -1,0 +1,38 @@
+// One decoder run's messages as the worker keeps them for the window's Details: what the engine
+// said during that run, on that run's own channel (nothing another thread or library prints),
+// why it failed and whether its input was damaged.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "run_messages.h"
+
+class RunLog final : public RunMessageReceiver {
+ public:
+  void message(std::string_view text) override;
+  void failed(RunFailure reason, int system_error) override;
+  void damage_passed_over() override;
+
+  // Everything the run said while it is short. A longer text keeps its first and its last part,
+  // whole lines each, with a line in between that says how many were left out: the run's final
+  // error is always among what is kept.
+  std::string messages() const;
+
+  // Why the run failed, in words a user can act on; empty when the engine gave no reason.
+  std::string failure_reason() const;
+
+  // True when the decoder passed over damage in the input.
+  bool damaged() const { return damage_count_ > 0; }
+
+ private:
+  std::string head_;  // the first bytes the run said
+  std::string tail_;  // the last bytes after head_'s, at least kTailBytes of them once it is full
+  size_t total_bytes_ = 0;
+  size_t total_lines_ = 0;
+  bool reason_known_ = false;
+  RunFailure reason_ = RunFailure::kOther;
+  int system_error_ = 0;
+  size_t damage_count_ = 0;
+};
