@@ -40,6 +40,8 @@ class ConversionBatch {
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
   // begins a new batch.
   BatchResult finish();
+  // Any thread: how many files of the running batch have failed so far.
+  size_t failures_so_far();
 
  private:
   std::mutex mutex_;

@@ -25,6 +25,7 @@
 #include "failure_details_dlg.h"
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
+#include "window_language.h"
 
 namespace {
 
@@ -51,10 +52,10 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_lifetime(lifetime),
       m_appIcon(veltrane_icon()),
-      m_okButton(new QPushButton(QStringLiteral("OK"), this)),
-      m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_detailsButton(new QPushButton(QStringLiteral("&Details..."), this)),
-      m_dropHint(new QLabel(QStringLiteral("Drag and Drop Opus files here."), this)),
+      m_okButton(new QPushButton(tr("OK"), this)),
+      m_cancelButton(new QPushButton(tr("Cancel"), this)),
+      m_detailsButton(new QPushButton(tr("&Details..."), this)),
+      m_dropHint(new QLabel(tr("Drag and Drop Opus files here."), this)),
       m_progress(new SmoothProgressBar(this)),
       m_status(new QLabel(this)),
       m_requests(std::make_shared<WindowRequests>(*this, [this] {
@@ -184,7 +185,7 @@ void CVeltraneDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("windowMenu"));
   menu.addSeparator();
-  QAction* about = menu.addAction(QStringLiteral("&About Veltrane..."));
+  QAction* about = menu.addAction(tr("&About Veltrane..."));
   about->setObjectName(QStringLiteral("aboutAction"));
   if (menu.exec(event->globalPos()) == about) OnAbout();
 }
@@ -235,6 +236,9 @@ void CVeltraneDlg::OnTimer() {
     show();
     m_cancelButton->hide();
     finish_batch();
+  } else {
+    m_desktopReport.show_progress(m_progress->value(), m_progress->maximum(),
+                                  conversion_batch().failures_so_far() > 0);
   }
   dump_state();
 }
@@ -255,6 +259,7 @@ void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
     queue_input_path(path);
   }
   if (ConversionEvent* wake = conversion_event()) wake->set();
+  m_desktopReport.files_queued();
   // Restarting a running timer puts the next tick a full period after this drop.
   m_timer.start();
 }
@@ -266,17 +271,18 @@ void CVeltraneDlg::finish_batch() {
     if (m_progress->maximum() <= 0) m_progress->setRange(0, 1);
     m_progress->setValue(m_progress->maximum());
   }
-  const QString text = QString::fromStdString(completion_text(result));
+  const QString text = translated_portable_text(completion_text(result));
   if (result.failures.empty()) {
     m_failureSummary.clear();
     m_failureDetails.clear();
     m_detailsButton->hide();
   } else {
     m_failureSummary = text;
-    m_failureDetails = QString::fromUtf8(failure_details(result));
+    m_failureDetails = translated_failure_details(failure_details(result));
     m_detailsButton->show();
   }
   set_status_line(text, true);
+  m_desktopReport.batch_ended(text);
 }
 
 void CVeltraneDlg::show_failure_details() {
@@ -297,17 +303,16 @@ void CVeltraneDlg::set_status_line(const QString& text, bool alert) {
 
 void CVeltraneDlg::describe_controls() {
   setAccessibleName(QStringLiteral("Veltrane"));
-  setAccessibleDescription(QStringLiteral("Converts Ogg Opus files to WAV files"));
-  m_dropHint->setAccessibleName(QStringLiteral("Drop area"));
-  m_dropHint->setAccessibleDescription(QStringLiteral("Drag and Drop Opus files here."));
-  m_progress->setAccessibleName(QStringLiteral("Conversion progress"));
-  m_progress->setAccessibleDescription(QStringLiteral("Seconds of the current file converted"));
+  setAccessibleDescription(tr("Converts Ogg Opus files to WAV files"));
+  m_dropHint->setAccessibleName(tr("Drop area"));
+  m_dropHint->setAccessibleDescription(tr("Drag and Drop Opus files here."));
+  m_progress->setAccessibleName(tr("Conversion progress"));
+  m_progress->setAccessibleDescription(tr("Seconds of the current file converted"));
   // The status line keeps its text as its accessible name, so that it is read as it changes.
-  m_status->setAccessibleDescription(QStringLiteral("Status"));
-  m_okButton->setAccessibleDescription(QStringLiteral("Close the window"));
-  m_cancelButton->setAccessibleDescription(QStringLiteral("Stop converting and close the window"));
-  m_detailsButton->setAccessibleDescription(
-      QStringLiteral("Show which files could not be converted, and why"));
+  m_status->setAccessibleDescription(tr("Status"));
+  m_okButton->setAccessibleDescription(tr("Close the window"));
+  m_cancelButton->setAccessibleDescription(tr("Stop converting and close the window"));
+  m_detailsButton->setAccessibleDescription(tr("Show which files could not be converted, and why"));
 }
 
 void CVeltraneDlg::show_progress() {
@@ -321,7 +326,7 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
-  set_status_line(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), false);
+  set_status_line(translated_portable_text(text), false);
   dump_state();
 }
 
