@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 #include <string>
 
@@ -33,13 +34,21 @@ void install_window_translations() {
   load_translation_resources();
   QCoreApplication* application = QCoreApplication::instance();
   if (application == nullptr) return;
-  // The translators live as long as the application: installed ones are not owned by it.
+  // A second call (another locale) replaces the catalogues of the first.
+  static QPointer<QTranslator> own;
+  static QPointer<QTranslator> toolkit;
+  for (QPointer<QTranslator>* installed : {&own, &toolkit}) {
+    if (*installed == nullptr) continue;
+    QCoreApplication::removeTranslator(*installed);
+    delete installed->data();
+  }
+  // Owned by the application: they live as long as it does.
   const QLocale locale;
-  auto* own = new QTranslator(application);
+  own = new QTranslator(application);
   if (own->load(locale, QStringLiteral("veltrane"), QStringLiteral("_"),
                 QStringLiteral(":/veltrane/translations")))
     QCoreApplication::installTranslator(own);
-  auto* toolkit = new QTranslator(application);
+  toolkit = new QTranslator(application);
   if (toolkit->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(toolkit);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 // Installs the program's catalogue for the user's language (compiled into the program) and Qt's
-// own for its standard buttons, where one is found; English needs none. Once, after the
-// application object is made and before any window.
+// own for its standard buttons, where one is found; English needs none. After the application
+// object is made and before any window; a later call replaces them (the default locale changed).
 void install_window_translations();
 
 // A status line or last word from the portable code, in the user's language.
