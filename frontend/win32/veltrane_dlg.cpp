@@ -18,6 +18,7 @@
 #include "resource.h"
 #include "shared_state.h"
 #include "wide_text.h"
+#include "window_language.h"
 
 namespace {
 
@@ -226,6 +227,7 @@ void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
     queue_input_path(path);
   }
   if (ConversionEvent* wake = conversion_event()) wake->set();
+  m_desktopReport.files_queued();
   // Replaces a running timer 100: the next tick comes a full period after this drop.
   SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
 }
@@ -237,7 +239,14 @@ void CVeltraneDlg::OnTimer(UINT_PTR timer) {
     return;
   }
   show_progress();
-  if (queued_count() != 0) return;
+  if (queued_count() != 0) {
+    HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
+    m_desktopReport.show_progress(m_hWnd,
+                                  static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0)),
+                                  static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)),
+                                  conversion_batch().failures_so_far() > 0);
+    return;
+  }
   KillTimer(m_hWnd, kTimerId);
   // The worker may have finished the last file between the reads above and the look at the
   // queue: read again, now that the values are final, so the bar ends on them.
@@ -266,7 +275,7 @@ void CVeltraneDlg::finish_batch() {
     }
     SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(high), 0);
   }
-  const std::wstring text = to_wide(completion_text(result));
+  const std::wstring text = translated_portable_text(m_instance, completion_text(result));
   HWND details = GetDlgItem(m_hWnd, IDC_DETAILS);
   if (result.failures.empty()) {
     m_failureSummary.clear();
@@ -274,11 +283,12 @@ void CVeltraneDlg::finish_batch() {
     ShowWindow(details, SW_HIDE);
   } else {
     m_failureSummary = text;
-    m_failureDetails = to_wide(failure_details(result));
+    m_failureDetails = translated_failure_details(m_instance, failure_details(result));
     // In Cancel's place, which is hidden now.
     ShowWindow(details, SW_SHOW);
   }
   SetDlgItemTextW(m_hWnd, IDC_STATUS, text.c_str());
+  m_desktopReport.batch_ended(m_hWnd, m_smallIcon, text);
 }
 
 void CVeltraneDlg::OnDetails() {
@@ -320,5 +330,6 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
-  if (m_hWnd != nullptr) SetDlgItemTextW(m_hWnd, IDC_STATUS, to_wide(text).c_str());
+  if (m_hWnd != nullptr)
+    SetDlgItemTextW(m_hWnd, IDC_STATUS, translated_portable_text(m_instance, text).c_str());
 }

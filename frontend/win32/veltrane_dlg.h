@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_lifetime.h"
+#include "batch_desktop_report.h"
 #include "window_requests.h"
 
 class CVeltraneDlg : public WindowRequestTarget {
@@ -79,4 +80,5 @@ class CVeltraneDlg : public WindowRequestTarget {
   std::wstring m_failureDetails;
   SIZE m_leastSize{0, 0};  // the window's size from its template
   bool m_initialised = false;
+  BatchDesktopReport m_desktopReport;  // the taskbar button's progress, the alert at the end
 };
