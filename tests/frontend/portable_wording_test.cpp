@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "conversion_batch.h"
@@ -24,6 +25,11 @@ struct WordingRow {
   std::string text;
   const char* reworded;
 };
+
+// The row's name stands for it in test names, which then stay the same from build to build.
+void PrintTo(const WordingRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class RewordPortableText : public ::testing::TestWithParam<WordingRow> {};
 

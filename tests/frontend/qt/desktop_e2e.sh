@@ -5,8 +5,9 @@
 #
 #   desktop_e2e.sh BIN_DIR CASE
 #
-# CASE: inactive (another window has the focus: one notification, and activating it gives the
-# window the focus), active (the window has the focus: no notification), no-server (no
+# CASE: inactive (another window has the focus: one notification, and activating it raises the
+# window), failed (the same with a damaged file first: the entry is urgent, the notification
+# counts the failure), active (the window has the focus: no notification), no-server (no
 # notification server on the bus: the batch ends all the same). Needs DISPLAY (run it under
 # tests/support/with_xvfb.sh). Runs itself on a private session bus of its own whose only
 # service folder is this run's, so no notification server is started behind the test's back.
@@ -105,6 +106,11 @@ mkdir -p "$work/in"
 "$bin/make_opus_fixture" "$work/in/first.opus" --channels 1 --seconds 20 --complexity 0
 "$bin/make_opus_fixture" "$work/source.opus" --channels 1 --seconds 2 --complexity 0
 mkfifo "$work/in/held.opus"
+files=("$work/in/first.opus" "$work/in/held.opus")
+if [ "$case_name" = failed ]; then
+  head -c 3000 /dev/zero | tr '\0' 'x' >"$work/in/damaged.opus"
+  files=("$work/in/damaged.opus" "${files[@]}")
+fi
 
 # Another window, to take the focus away from veltrane's.
 "$bin/drag_source" 20 20 "$work/source.opus" >/dev/null 2>&1 &
@@ -114,7 +120,7 @@ wait_for 30 has_window "$other_pid" || fail "the other window did not appear"
 other="$(window_of "$other_pid")"
 
 XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" \
-  "$bin/veltrane" "$work/in/first.opus" "$work/in/held.opus" 2>"$work/veltrane.err" &
+  "$bin/veltrane" "${files[@]}" 2>"$work/veltrane.err" &
 veltrane_pid=$!
 pids+=("$veltrane_pid")
 wait_for 30 has_window "$veltrane_pid" || fail "the veltrane window did not appear"
@@ -134,7 +140,9 @@ fi
 # The batch is held until it is several seconds old: a long batch on any machine.
 while [ $((SECONDS - batch_began)) -lt 6 ]; do sleep 0.2; done
 cat "$work/source.opus" >"$work/in/held.opus"
-wait_for 60 state_has "status=Conversion Complete." || fail "the batch did not end"
+last_word="Conversion Complete."
+[ "$case_name" = failed ] && last_word="1 of 3 files could not be converted."
+wait_for 60 state_has "status=$last_word" || fail "the batch did not end"
 [ -s "$work/in/first.wav" ] || fail "the first file was not converted"
 wait_for 20 last_update_clears || fail "the launcher entry was not cleared at the end"
 
@@ -162,11 +170,17 @@ settle() {
 }
 
 case "$case_name" in
-  inactive)
+  inactive | failed)
+    if [ "$case_name" = failed ]; then
+      bus_log updates | grep -q '^application://veltrane.desktop [0-9.e+-]* true true$' ||
+        fail "the entry was not urgent after a file failed"
+    else
+      ! bus_log updates | grep -q ' true$' || fail "the entry was urgent without a failure"
+    fi
     wait_for 20 notified || fail "no notification at the end of a long batch"
     wait_for 20 displayed_by_server || fail "the notification server shows nothing"
     settle Settled
-    [ "$(bus_log notifies)" = "Conversion Complete." ] ||
+    [ "$(bus_log notifies)" = "$last_word" ] ||
       fail "not one notification with the last word: $(bus_log notifies | tr '\n' '|')"
     # Activating the notification brings veltrane's window to the top. (Without a window manager
     # the X server refuses the focus to a program that was not the last to get an event: no

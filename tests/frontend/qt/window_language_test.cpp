@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <ostream>
 #include <string>
 
 #include "about_dlg.h"
@@ -28,6 +29,11 @@ struct LanguageRow {
   const char* place;        // "talk.opus (3 of 120)"
   const char* about_title;
 };
+
+// The locale stands for the row in test names, which then stay the same from build to build.
+void PrintTo(const LanguageRow& row, std::ostream* out) {
+  *out << row.locale;
+}
 
 class WindowLanguage : public ::testing::TestWithParam<LanguageRow> {
  protected:
