@@ -54,6 +54,11 @@ BatchResult ConversionBatch::finish() {
   return result;
 }
 
+size_t ConversionBatch::failures_so_far() {
+  std::lock_guard lock(mutex_);
+  return result_.failures.size();
+}
+
 ConversionBatch& conversion_batch() {
   // Leaked on purpose, like the queue: the detached worker may report while the process ends.
   static ConversionBatch* const batch = new ConversionBatch();

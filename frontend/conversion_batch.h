@@ -66,6 +66,8 @@ class ConversionBatch {
   // Window thread: the place of the batch's file number `index` among the files queued so far
   // (more may have joined since it began).
   BatchPosition position_of(size_t index);
+  // Any thread: how many files of the running batch have failed so far.
+  size_t failures_so_far();
 
  private:
   BatchPosition position_locked(size_t index) const;

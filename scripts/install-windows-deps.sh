@@ -13,7 +13,7 @@ apt_get() {
 }
 packages="g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 g++-mingw-w64-i686
   binutils-mingw-w64-i686 wine wine64 dpkg-dev mingw-w64-tools wixl
-  xvfb xauth xdotool imagemagick"
+  xvfb xauth xdotool imagemagick locales"
 update=""
 
 if "$root/scripts/probe-i386.sh" >/dev/null; then
@@ -56,8 +56,15 @@ for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing="$missing $package"
 done
-[ -z "$missing" ] && [ -z "$update" ] && exit 0
-apt_get update -qq
-[ -z "$missing" ] && exit 0
-echo "Installing:$missing"
-apt_get install -y -qq --no-install-recommends $missing
+# The German window test runs Wine with LANG=de_DE.UTF-8: Wine takes its language from the C
+# library's locale, which must exist.
+need_locale=""
+locale -a 2>/dev/null | grep -qx 'de_DE.utf8' || need_locale=yes
+if [ -n "$missing" ] || [ -n "$update" ]; then
+  apt_get update -qq
+  if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    apt_get install -y -qq --no-install-recommends $missing
+  fi
+fi
+[ -z "$need_locale" ] || $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -12,7 +12,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("CAboutDlg"));
-  setWindowTitle(QStringLiteral("About Veltrane"));
+  setWindowTitle(tr("About Veltrane"));
   const DialogUnits units(font());
 
   auto* icon = new QLabel(this);
@@ -23,12 +23,12 @@ CAboutDlg::CAboutDlg(QWidget* parent)
   icon->setGeometry(QRect(icon_place.topLeft(), QSize(side, side)));
   icon->setPixmap(veltrane_icon().pixmap(QSize(side, side), devicePixelRatioF()));
 
-  auto* text = new QLabel(QStringLiteral("Veltrane, Version " VELTRANE_VERSION), this);
+  auto* text = new QLabel(tr("Veltrane, Version %1").arg(QStringLiteral(VELTRANE_VERSION)), this);
   text->setObjectName(QStringLiteral("aboutText"));
   text->setTextFormat(Qt::PlainText);
   text->setGeometry(units.to_pixels(42, 14, 114, 8));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
   ok->setGeometry(units.to_pixels(113, 41, 50, 14));

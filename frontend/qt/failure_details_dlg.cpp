@@ -10,7 +10,7 @@ CFailureDetailsDlg::CFailureDetailsDlg(const QString& summary, const QString& de
                                        QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("CFailureDetailsDlg"));
-  setWindowTitle(QStringLiteral("Files Not Converted"));
+  setWindowTitle(tr("Files Not Converted"));
 
   auto* heading = new QLabel(summary, this);
   heading->setObjectName(QStringLiteral("failureSummary"));
@@ -25,12 +25,13 @@ CFailureDetailsDlg::CFailureDetailsDlg(const QString& summary, const QString& de
   list->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   list->setLineWrapMode(QPlainTextEdit::NoWrap);
   list->setPlainText(details);
-  list->setAccessibleName(QStringLiteral("Files not converted and the reasons"));
+  list->setAccessibleName(tr("Files not converted and the reasons"));
   heading->setBuddy(list);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->setObjectName(QStringLiteral("failureButtons"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  buttons->button(QDialogButtonBox::Close)->setText(tr("Close"));
   buttons->button(QDialogButtonBox::Close)->setDefault(true);
 
   auto* layout = new QVBoxLayout(this);

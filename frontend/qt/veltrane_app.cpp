@@ -26,6 +26,7 @@
 #include "user_activity.h"
 #include "veltrane_dlg.h"
 #include "write_failure_signals.h"
+#include "window_language.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void CVeltraneApp::MakeApplication(int argc, char** argv) {
     m_application = std::make_unique<QCoreApplication>(m_argc, argv);
   }
   QCoreApplication::setApplicationName(m_appName);
+  install_window_translations();
   load_automation_resources();
   m_lifetime.set_quit([] {
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -134,7 +136,13 @@ bool CVeltraneApp::InitInstance() {
     if (!m_display) {
       std::fputs(no_display_message(m_appName.toStdString(), *m_noDisplayCause).c_str(), stderr);
     } else {
-      MessageBox(QString::fromStdString(no_session_bus_message(m_appName.toStdString())));
+      // no_session_bus_message's text, in the user's language.
+      MessageBox(QCoreApplication::translate(
+                     "CVeltraneApp",
+                     "%1: cannot connect to the D-Bus session bus, which it needs for its "
+                     "automation service.  Start it from a desktop session, which provides the "
+                     "bus, or give it a bus of its own: dbus-run-session -- %1")
+                     .arg(m_appName));
     }
     m_exitCode = 1;
     return false;

@@ -31,6 +31,7 @@
 #include "shared_state.h"
 #include "smooth_progress_bar.h"
 #include "status_line.h"
+#include "window_language.h"
 
 namespace {
 
@@ -57,10 +58,10 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_lifetime(lifetime),
       m_appIcon(veltrane_icon()),
-      m_okButton(new QPushButton(QStringLiteral("OK"), this)),
-      m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_detailsButton(new QPushButton(QStringLiteral("&Details..."), this)),
-      m_dropHint(new QLabel(QStringLiteral("Drag and Drop Opus files here."), this)),
+      m_okButton(new QPushButton(tr("OK"), this)),
+      m_cancelButton(new QPushButton(tr("Cancel"), this)),
+      m_detailsButton(new QPushButton(tr("&Details..."), this)),
+      m_dropHint(new QLabel(tr("Drag and Drop Opus files here."), this)),
       m_progress(new SmoothProgressBar(this)),
       m_status(new StatusLine(this)),
       m_requests(std::make_shared<WindowRequests>(*this, [this] {
@@ -189,7 +190,7 @@ void CVeltraneDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("windowMenu"));
   menu.addSeparator();
-  QAction* about = menu.addAction(QStringLiteral("&About Veltrane..."));
+  QAction* about = menu.addAction(tr("&About Veltrane..."));
   about->setObjectName(QStringLiteral("aboutAction"));
   if (menu.exec(event->globalPos()) == about) OnAbout();
 }
@@ -242,6 +243,9 @@ void CVeltraneDlg::OnTimer() {
     // A window hidden by a close request stays hidden: the user asked it to go.
     m_cancelButton->hide();
     finish_batch();
+  } else {
+    m_desktopReport.show_progress(m_progress->value(), m_progress->maximum(),
+                                  conversion_batch().failures_so_far() > 0);
   }
   dump_state();
 }
@@ -262,6 +266,7 @@ void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
   input_walker().add(paths);
   if (ConversionEvent* wake = conversion_event()) wake->set();
   update_status_place();
+  m_desktopReport.files_queued();
   // Restarting a running timer puts the next tick a full period after this drop.
   m_timer.start();
 }
@@ -273,17 +278,18 @@ void CVeltraneDlg::finish_batch() {
     if (m_progress->maximum() <= 0) m_progress->setRange(0, 1);
     m_progress->setValue(m_progress->maximum());
   }
-  const QString text = QString::fromStdString(completion_text(result));
+  const QString text = translated_portable_text(completion_text(result));
   if (!batch_has_details(result)) {
     m_failureSummary.clear();
     m_failureDetails.clear();
     m_detailsButton->hide();
   } else {
     m_failureSummary = text;
-    m_failureDetails = QString::fromUtf8(failure_details(result));
+    m_failureDetails = translated_failure_details(failure_details(result));
     m_detailsButton->show();
   }
   m_status->show_message(text);
+  m_desktopReport.batch_ended(text);
 }
 
 void CVeltraneDlg::show_failure_details() {
@@ -293,17 +299,16 @@ void CVeltraneDlg::show_failure_details() {
 
 void CVeltraneDlg::describe_controls() {
   setAccessibleName(QStringLiteral("Veltrane"));
-  setAccessibleDescription(QStringLiteral("Converts Ogg Opus files to WAV files"));
-  m_dropHint->setAccessibleName(QStringLiteral("Drop area"));
-  m_dropHint->setAccessibleDescription(QStringLiteral("Drag and Drop Opus files here."));
-  m_progress->setAccessibleName(QStringLiteral("Conversion progress"));
-  m_progress->setAccessibleDescription(QStringLiteral("Seconds of the current file converted"));
+  setAccessibleDescription(tr("Converts Ogg Opus files to WAV files"));
+  m_dropHint->setAccessibleName(tr("Drop area"));
+  m_dropHint->setAccessibleDescription(tr("Drag and Drop Opus files here."));
+  m_progress->setAccessibleName(tr("Conversion progress"));
+  m_progress->setAccessibleDescription(tr("Seconds of the current file converted"));
   // The status line's accessible name is its whole text, so that it is read as it changes
   // (status_line_accessible.h).
-  m_okButton->setAccessibleDescription(QStringLiteral("Close the window"));
-  m_cancelButton->setAccessibleDescription(QStringLiteral("Stop converting and close the window"));
-  m_detailsButton->setAccessibleDescription(
-      QStringLiteral("Show which files could not be converted, and why"));
+  m_okButton->setAccessibleDescription(tr("Close the window"));
+  m_cancelButton->setAccessibleDescription(tr("Stop converting and close the window"));
+  m_detailsButton->setAccessibleDescription(tr("Show which files could not be converted, and why"));
 }
 
 void CVeltraneDlg::show_progress() {
@@ -321,15 +326,16 @@ void CVeltraneDlg::set_status_text(const std::string& text) {
   // The worker waits while this runs, so the batch's file begun last is the one named: its
   // place, as the text shows it, is split off to be kept whole and kept current.
   const BatchPosition started = conversion_batch().last_started();
-  const QString place = QString::fromStdString(batch_place_text(started));
-  const QString tail = QStringLiteral(" ") + place;
-  if (place.isEmpty() || whole.endsWith(tail)) {
+  const std::string english_place = batch_place_text(started);
+  const QString tail = QStringLiteral(" ") + QString::fromStdString(english_place);
+  if (english_place.empty() || whole.endsWith(tail)) {
     m_statusIndex = started.index;
-    m_status->show_file(place.isEmpty() ? whole : whole.chopped(tail.size()), place);
+    m_status->show_file(english_place.empty() ? whole : whole.chopped(tail.size()),
+                        translated_portable_text(english_place));
   } else {
     // Not a text of this batch's making: shown as it is, its place left alone.
     m_statusIndex = 0;
-    m_status->show_file(whole, QString());
+    m_status->show_file(translated_portable_text(text), QString());
   }
   // Files may have joined since it began.
   update_status_place();
@@ -339,7 +345,7 @@ void CVeltraneDlg::set_status_text(const std::string& text) {
 void CVeltraneDlg::update_status_place() {
   if (!m_status->shows_file() || m_statusIndex == 0) return;
   m_status->update_place(
-      QString::fromStdString(batch_place_text(conversion_batch().position_of(m_statusIndex))));
+      translated_portable_text(batch_place_text(conversion_batch().position_of(m_statusIndex))));
 }
 
 void CVeltraneDlg::run_pending_requests() {

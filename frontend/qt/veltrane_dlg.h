@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_lifetime.h"
+#include "batch_desktop_report.h"
 #include "window_requests.h"
 #include "window_state_dump.h"
 
@@ -107,4 +108,5 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   bool m_initialised = false;
   bool m_ended = false;  // done() has been called since the modal run began
   WindowStateDump m_stateDump;
+  BatchDesktopReport m_desktopReport{this};  // the taskbar entry's progress, the last notification
 };

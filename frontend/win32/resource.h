@@ -14,6 +14,12 @@
 // Strings.
 #define IDP_OLE_INIT_FAILED 100
 #define IDS_ABOUTBOX 101
+// The portable code's texts, looked up by their English pattern (window_language.cpp).
+#define IDS_CONVERSION_COMPLETE 200
+#define IDS_ONE_FILE_FAILED 201
+#define IDS_SOME_FILES_FAILED 202
+#define IDS_BATCH_PLACE 203
+#define IDS_NO_CONVERTER_MESSAGE 204
 
 // The system-menu command of the About item; its low four bits are clear, as the system's own
 // command codes keep those bits for themselves.

@@ -23,6 +23,7 @@
 #include "resource.h"
 #include "shared_state.h"
 #include "wide_text.h"
+#include "window_language.h"
 
 namespace {
 
@@ -250,6 +251,7 @@ void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
   input_walker().add(paths);
   if (ConversionEvent* wake = conversion_event()) wake->set();
   update_status_place();
+  m_desktopReport.files_queued();
   // Replaces a running timer 100: the next tick comes a full period after this drop.
   SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
 }
@@ -263,7 +265,14 @@ void CVeltraneDlg::OnTimer(UINT_PTR timer) {
   show_progress();
   update_status_place();
   // The walker first: once it is idle, an empty queue means every file of the batch is done.
-  if (!input_walker().idle() || queued_count() != 0) return;
+  if (!input_walker().idle() || queued_count() != 0) {
+    HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
+    m_desktopReport.show_progress(m_hWnd,
+                                  static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0)),
+                                  static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)),
+                                  conversion_batch().failures_so_far() > 0);
+    return;
+  }
   KillTimer(m_hWnd, kTimerId);
   // The worker may have finished the last file between the reads above and the look at the
   // queue: read again, now that the values are final, so the bar ends on them.
@@ -292,7 +301,7 @@ void CVeltraneDlg::finish_batch() {
     }
     SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(high), 0);
   }
-  const std::wstring text = to_wide(completion_text(result));
+  const std::wstring text = translated_portable_text(m_instance, completion_text(result));
   HWND details = GetDlgItem(m_hWnd, IDC_DETAILS);
   if (!batch_has_details(result)) {
     m_failureSummary.clear();
@@ -300,11 +309,12 @@ void CVeltraneDlg::finish_batch() {
     ShowWindow(details, SW_HIDE);
   } else {
     m_failureSummary = text;
-    m_failureDetails = to_wide(failure_details(result));
+    m_failureDetails = translated_failure_details(m_instance, failure_details(result));
     // In Cancel's place, which is hidden now.
     ShowWindow(details, SW_SHOW);
   }
   show_status_message(text);
+  m_desktopReport.batch_ended(m_hWnd, m_smallIcon, text);
 }
 
 void CVeltraneDlg::OnDetails() {
@@ -358,11 +368,12 @@ void CVeltraneDlg::set_status_text(const std::string& text) {
     show_status_file(whole, {});
   } else if (whole.size() > tail.size() && whole.ends_with(tail)) {
     m_statusIndex = started.index;
-    show_status_file(whole.substr(0, whole.size() - tail.size()), place);
+    show_status_file(whole.substr(0, whole.size() - tail.size()),
+                     translated_portable_text(m_instance, batch_place_text(started)));
   } else {
     // Not a text of this batch's making: shown as it is, its place left alone.
     m_statusIndex = 0;
-    show_status_file(whole, {});
+    show_status_file(translated_portable_text(m_instance, text), {});
   }
   // Files may have joined since it began.
   update_status_place();
@@ -385,7 +396,8 @@ void CVeltraneDlg::show_status_message(std::wstring text) {
 
 void CVeltraneDlg::update_status_place() {
   if (!m_statusShowsFile || m_statusIndex == 0) return;
-  std::wstring place = to_wide(batch_place_text(conversion_batch().position_of(m_statusIndex)));
+  std::wstring place = translated_portable_text(
+      m_instance, batch_place_text(conversion_batch().position_of(m_statusIndex)));
   if (place == m_statusPlace) return;
   m_statusPlace = std::move(place);
   draw_status();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_lifetime.h"
+#include "batch_desktop_report.h"
 #include "window_requests.h"
 
 class CVeltraneDlg : public WindowRequestTarget {
@@ -93,4 +94,5 @@ class CVeltraneDlg : public WindowRequestTarget {
   size_t m_statusIndex = 0;    // the batch place of the file shown; 0 for a message
   bool m_statusShowsFile = false;
   bool m_initialised = false;
+  BatchDesktopReport m_desktopReport;  // the taskbar button's progress, the alert at the end
 };

@@ -14,9 +14,10 @@
 //   window_probe command ok|cancel|close|about|details|esc|session-end   posts what the button, the
 //   close
 //                                      box, the system menu's About item or the Esc key sends
-//   window_probe about SECONDS         waits for the About box, prints its texts, closes it with OK
-//   window_probe details SECONDS       waits for the failures' details box, prints its summary
-//                                      ("summary:...") and then its list, closes it with Close
+//   window_probe about SECONDS [CAPTION]   waits for the About box (CAPTION: its caption in the
+//                                      window's language), prints its texts, closes it with OK
+//   window_probe details SECONDS [CAPTION] waits for the failures' details box, prints its
+//                                      summary ("summary:...") and then its list, closes it
 //   window_probe await SECONDS FILE    waits until FILE exists (for script clients, which have no
 //                                      sleep of their own under Wine)
 //   window_probe count                 prints how many main windows exist (in any process)
@@ -31,6 +32,7 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <dbghelp.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -215,6 +217,16 @@ BOOL CALLBACK find_box(HWND window, LPARAM search_pointer) {
 }
 
 // The visible dialog box of the main window's process with this caption, waited for.
+// The program's argument `index` as the system holds it, UTF-16 (argv is in the ANSI code page).
+std::wstring wide_argument(int index) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::wstring argument;
+  if (arguments != nullptr && index < count) argument = arguments[index];
+  LocalFree(arguments);
+  return argument;
+}
+
 HWND wait_for_box(HWND main, const wchar_t* caption, double seconds) {
   BoxSearch search{0, caption, nullptr};
   GetWindowThreadProcessId(main, &search.process);
@@ -483,8 +495,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (verb == "about" && argc == 3) {
-    HWND about = wait_for_box(window, L"About Veltrane", std::atof(argv[2]));
+  if (verb == "about" && (argc == 3 || argc == 4)) {
+    // The caption in the window's language, when it is not English.
+    const std::wstring caption = argc == 4 ? wide_argument(3) : L"About Veltrane";
+    HWND about = wait_for_box(window, caption.c_str(), std::atof(argv[2]));
     if (about == nullptr) {
       std::fputs("window_probe: no About box\n", stderr);
       return 1;
@@ -495,8 +509,9 @@ int main(int argc, char** argv) {
     press(about, IDOK);
     return 0;
   }
-  if (verb == "details" && argc == 3) {
-    HWND details = wait_for_box(window, L"Files Not Converted", std::atof(argv[2]));
+  if (verb == "details" && (argc == 3 || argc == 4)) {
+    const std::wstring caption = argc == 4 ? wide_argument(3) : L"Files Not Converted";
+    HWND details = wait_for_box(window, caption.c_str(), std::atof(argv[2]));
     if (details == nullptr) {
       std::fputs("window_probe: no details box\n", stderr);
       return 1;

@@ -1,0 +1,131 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>CVeltraneDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Details...</source>
+        <translation>&amp;Details...</translation>
+    </message>
+    <message>
+        <source>Drag and Drop Opus files here.</source>
+        <translation>Opus-Dateien hierher ziehen und ablegen.</translation>
+    </message>
+    <message>
+        <source>&amp;About Veltrane...</source>
+        <translation>&amp;Info über Veltrane...</translation>
+    </message>
+    <message>
+        <source>Converts Ogg Opus files to WAV files</source>
+        <translation>Wandelt Ogg-Opus-Dateien in WAV-Dateien um</translation>
+    </message>
+    <message>
+        <source>Drop area</source>
+        <translation>Ablagebereich</translation>
+    </message>
+    <message>
+        <source>Conversion progress</source>
+        <translation>Fortschritt der Umwandlung</translation>
+    </message>
+    <message>
+        <source>Seconds of the current file converted</source>
+        <translation>Umgewandelte Sekunden der aktuellen Datei</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Stop converting and close the window</source>
+        <translation>Umwandlung abbrechen und Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Show which files could not be converted, and why</source>
+        <translation>Zeigen, welche Dateien nicht umgewandelt werden konnten, und warum</translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Veltrane</source>
+        <translation>Info über Veltrane</translation>
+    </message>
+    <message>
+        <source>Veltrane, Version %1</source>
+        <translation>Veltrane, Version %1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CFailureDetailsDlg</name>
+    <message>
+        <source>Files Not Converted</source>
+        <translation>Nicht umgewandelte Dateien</translation>
+    </message>
+    <message>
+        <source>Files not converted and the reasons</source>
+        <translation>Nicht umgewandelte Dateien und die Gründe</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>CVeltraneApp</name>
+    <message>
+        <source>%1: cannot connect to the D-Bus session bus, which it needs for its automation service.  Start it from a desktop session, which provides the bus, or give it a bus of its own: dbus-run-session -- %1</source>
+        <translation>%1: Keine Verbindung zum D-Bus-Sitzungsbus, den das Programm für seinen Automatisierungsdienst braucht.  Starten Sie es aus einer Desktop-Sitzung, die den Bus bereitstellt, oder geben Sie ihm einen eigenen Bus: dbus-run-session -- %1</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotification</name>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>PortableText</name>
+    <message>
+        <source>Conversion Complete.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Umwandlung abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>The file could not be converted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Die Datei konnte nicht umgewandelt werden.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%1 von %2 Dateien konnten nicht umgewandelt werden.</translation>
+    </message>
+    <message>
+        <source>%1 (%2 of %3)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%1 (%2 von %3)</translation>
+    </message>
+    <message>
+        <source>(the converter gave no message)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>(der Konverter hat keine Meldung ausgegeben)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,131 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es" sourcelanguage="en">
+<context>
+    <name>CVeltraneDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>&amp;Details...</source>
+        <translation>&amp;Detalles...</translation>
+    </message>
+    <message>
+        <source>Drag and Drop Opus files here.</source>
+        <translation>Arrastre y suelte aquí los archivos Opus.</translation>
+    </message>
+    <message>
+        <source>&amp;About Veltrane...</source>
+        <translation>&amp;Acerca de Veltrane...</translation>
+    </message>
+    <message>
+        <source>Converts Ogg Opus files to WAV files</source>
+        <translation>Convierte archivos Ogg Opus en archivos WAV</translation>
+    </message>
+    <message>
+        <source>Drop area</source>
+        <translation>Área para soltar</translation>
+    </message>
+    <message>
+        <source>Conversion progress</source>
+        <translation>Progreso de la conversión</translation>
+    </message>
+    <message>
+        <source>Seconds of the current file converted</source>
+        <translation>Segundos convertidos del archivo actual</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>Cerrar la ventana</translation>
+    </message>
+    <message>
+        <source>Stop converting and close the window</source>
+        <translation>Detener la conversión y cerrar la ventana</translation>
+    </message>
+    <message>
+        <source>Show which files could not be converted, and why</source>
+        <translation>Mostrar qué archivos no se pudieron convertir y por qué</translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Veltrane</source>
+        <translation>Acerca de Veltrane</translation>
+    </message>
+    <message>
+        <source>Veltrane, Version %1</source>
+        <translation>Veltrane, versión %1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>CFailureDetailsDlg</name>
+    <message>
+        <source>Files Not Converted</source>
+        <translation>Archivos no convertidos</translation>
+    </message>
+    <message>
+        <source>Files not converted and the reasons</source>
+        <translation>Archivos no convertidos y los motivos</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>CVeltraneApp</name>
+    <message>
+        <source>%1: cannot connect to the D-Bus session bus, which it needs for its automation service.  Start it from a desktop session, which provides the bus, or give it a bus of its own: dbus-run-session -- %1</source>
+        <translation>%1: no se puede conectar al bus de sesión de D-Bus, que necesita para su servicio de automatización.  Inícielo desde una sesión de escritorio, que proporciona el bus, o dele un bus propio: dbus-run-session -- %1</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotification</name>
+    <message>
+        <source>Show</source>
+        <translation>Mostrar</translation>
+    </message>
+</context>
+<context>
+    <name>PortableText</name>
+    <message>
+        <source>Conversion Complete.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Conversión completada.</translation>
+    </message>
+    <message>
+        <source>The file could not be converted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se pudo convertir el archivo.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se pudieron convertir %1 de %2 archivos.</translation>
+    </message>
+    <message>
+        <source>%1 (%2 of %3)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%1 (%2 de %3)</translation>
+    </message>
+    <message>
+        <source>(the converter gave no message)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>(el conversor no dio ningún mensaje)</translation>
+    </message>
+</context>
+</TS>

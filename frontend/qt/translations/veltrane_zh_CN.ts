@@ -1,0 +1,131 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>CVeltraneDlg</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>&amp;Details...</source>
+        <translation>详细信息(&amp;D)...</translation>
+    </message>
+    <message>
+        <source>Drag and Drop Opus files here.</source>
+        <translation>将 Opus 文件拖放到此处。</translation>
+    </message>
+    <message>
+        <source>&amp;About Veltrane...</source>
+        <translation>关于 Veltrane(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>Converts Ogg Opus files to WAV files</source>
+        <translation>将 Ogg Opus 文件转换为 WAV 文件</translation>
+    </message>
+    <message>
+        <source>Drop area</source>
+        <translation>拖放区域</translation>
+    </message>
+    <message>
+        <source>Conversion progress</source>
+        <translation>转换进度</translation>
+    </message>
+    <message>
+        <source>Seconds of the current file converted</source>
+        <translation>当前文件已转换的秒数</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>关闭窗口</translation>
+    </message>
+    <message>
+        <source>Stop converting and close the window</source>
+        <translation>停止转换并关闭窗口</translation>
+    </message>
+    <message>
+        <source>Show which files could not be converted, and why</source>
+        <translation>显示哪些文件无法转换及其原因</translation>
+    </message>
+</context>
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>About Veltrane</source>
+        <translation>关于 Veltrane</translation>
+    </message>
+    <message>
+        <source>Veltrane, Version %1</source>
+        <translation>Veltrane 版本 %1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>CFailureDetailsDlg</name>
+    <message>
+        <source>Files Not Converted</source>
+        <translation>未转换的文件</translation>
+    </message>
+    <message>
+        <source>Files not converted and the reasons</source>
+        <translation>未转换的文件及原因</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>CVeltraneApp</name>
+    <message>
+        <source>%1: cannot connect to the D-Bus session bus, which it needs for its automation service.  Start it from a desktop session, which provides the bus, or give it a bus of its own: dbus-run-session -- %1</source>
+        <translation>%1：无法连接到其自动化服务所需的 D-Bus 会话总线。请从提供该总线的桌面会话中启动它，或为其提供单独的总线：dbus-run-session -- %1</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotification</name>
+    <message>
+        <source>Show</source>
+        <translation>显示</translation>
+    </message>
+</context>
+<context>
+    <name>PortableText</name>
+    <message>
+        <source>Conversion Complete.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>转换完成。</translation>
+    </message>
+    <message>
+        <source>The file could not be converted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>无法转换该文件。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%2 个文件中有 %1 个无法转换。</translation>
+    </message>
+    <message>
+        <source>%1 (%2 of %3)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%1（第 %2 个，共 %3 个）</translation>
+    </message>
+    <message>
+        <source>(the converter gave no message)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>（转换程序未给出任何消息）</translation>
+    </message>
+</context>
+</TS>
