@@ -18,11 +18,30 @@ constexpr std::array kLineTexts{
     KnownPattern{"The file could not be converted.", ""},
     KnownPattern{"%1 of %2 files could not be converted.", "nn"},
     KnownPattern{"%1 (%2 of %3)", "tnn"},
+    KnownPattern{"No Opus files were found.", ""},
+    KnownPattern{"The file was not converted: not found.", ""},
+    KnownPattern{"The file was not converted: not a regular file.", ""},
+    KnownPattern{"The file was not converted: not an Opus recording.", ""},
+    KnownPattern{"The file was not converted: a link to a missing file.", ""},
+    KnownPattern{"Converted, but the file had damage.", ""},
+    KnownPattern{"Converted, but %1 of %2 files had damage.", "nn"},
+    KnownPattern{"%1 of %2 files could not be converted, and %3 had damage.", "nnn"},
+    KnownPattern{"(%1 of %2)", "nn"},
 };
 
 // Lines of the failures' details that are ours, not the engine's.
 constexpr std::array kDetailTexts{
     KnownPattern{"(the converter gave no message)", ""},
+    KnownPattern{"Converted with damage: what was missing is left out.", ""},
+    KnownPattern{"Not found.", ""},
+    KnownPattern{"Not a regular file.", ""},
+    KnownPattern{"Not an Opus recording.", ""},
+    KnownPattern{"A link to a missing file.", ""},
+    KnownPattern{"Not an Ogg Opus stream.", ""},
+    KnownPattern{"No such file: it was moved or deleted.", ""},
+    KnownPattern{"Damaged header: the start of the file is broken.", ""},
+    KnownPattern{"Disk full: the WAV file could not be written.", ""},
+    KnownPattern{"Permission denied: the file may not be read.", ""},
 };
 
 bool is_count(std::string_view text) {

@@ -20,6 +20,15 @@
 #define IDS_SOME_FILES_FAILED 202
 #define IDS_BATCH_PLACE 203
 #define IDS_NO_CONVERTER_MESSAGE 204
+#define IDS_NO_OPUS_FILES 205
+#define IDS_PASSED_OVER_NOT_FOUND 206
+#define IDS_PASSED_OVER_NOT_REGULAR 207
+#define IDS_PASSED_OVER_NOT_OPUS 208
+#define IDS_PASSED_OVER_DANGLING 209
+#define IDS_ONE_FILE_DAMAGED 210
+#define IDS_SOME_FILES_DAMAGED 211
+#define IDS_FAILED_AND_DAMAGED 212
+#define IDS_PLACE_IN_BATCH 213
 
 // The system-menu command of the About item; its low four bits are clear, as the system's own
 // command codes keep those bits for themselves.

@@ -127,5 +127,100 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>(der Konverter hat keine Meldung ausgegeben)</translation>
     </message>
+    <message>
+        <source>No Opus files were found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Es wurden keine Opus-Dateien gefunden.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Die Datei wurde nicht umgewandelt: nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Die Datei wurde nicht umgewandelt: keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Die Datei wurde nicht umgewandelt: keine Opus-Aufnahme.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: a link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Die Datei wurde nicht umgewandelt: ein Link auf eine fehlende Datei.</translation>
+    </message>
+    <message>
+        <source>Converted, but the file had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Umgewandelt, aber die Datei war beschädigt.</translation>
+    </message>
+    <message>
+        <source>Converted, but %1 of %2 files had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Umgewandelt, aber %1 von %2 Dateien waren beschädigt.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted, and %3 had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%1 von %2 Dateien konnten nicht umgewandelt werden, und %3 waren beschädigt.</translation>
+    </message>
+    <message>
+        <source>(%1 of %2)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>(%1 von %2)</translation>
+    </message>
+    <message>
+        <source>Converted with damage: what was missing is left out.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Mit Schäden umgewandelt: Fehlendes wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source>Not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>Not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Keine Opus-Aufnahme.</translation>
+    </message>
+    <message>
+        <source>A link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Ein Link auf eine fehlende Datei.</translation>
+    </message>
+    <message>
+        <source>Not an Ogg Opus stream.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Kein Ogg-Opus-Datenstrom.</translation>
+    </message>
+    <message>
+        <source>No such file: it was moved or deleted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Datei nicht vorhanden: Sie wurde verschoben oder gelöscht.</translation>
+    </message>
+    <message>
+        <source>Damaged header: the start of the file is broken.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Beschädigter Header: Der Anfang der Datei ist defekt.</translation>
+    </message>
+    <message>
+        <source>Disk full: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Datenträger voll: Die WAV-Datei konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Permission denied: the file may not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Zugriff verweigert: Die Datei darf nicht gelesen werden.</translation>
+    </message>
 </context>
 </TS>

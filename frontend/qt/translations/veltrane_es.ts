@@ -127,5 +127,100 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>(el conversor no dio ningún mensaje)</translation>
     </message>
+    <message>
+        <source>No Opus files were found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se encontró ningún archivo Opus.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El archivo no se convirtió: no se encontró.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El archivo no se convirtió: no es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El archivo no se convirtió: no es una grabación Opus.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: a link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El archivo no se convirtió: es un enlace a un archivo que falta.</translation>
+    </message>
+    <message>
+        <source>Converted, but the file had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Convertido, pero el archivo tenía daños.</translation>
+    </message>
+    <message>
+        <source>Converted, but %1 of %2 files had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Convertido, pero %1 de %2 archivos tenían daños.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted, and %3 had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se pudieron convertir %1 de %2 archivos, y %3 tenían daños.</translation>
+    </message>
+    <message>
+        <source>(%1 of %2)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>(%1 de %2)</translation>
+    </message>
+    <message>
+        <source>Converted with damage: what was missing is left out.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Convertido con daños: lo que faltaba se ha omitido.</translation>
+    </message>
+    <message>
+        <source>Not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se encontró.</translation>
+    </message>
+    <message>
+        <source>Not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>Not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No es una grabación Opus.</translation>
+    </message>
+    <message>
+        <source>A link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Un enlace a un archivo que falta.</translation>
+    </message>
+    <message>
+        <source>Not an Ogg Opus stream.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No es un flujo Ogg Opus.</translation>
+    </message>
+    <message>
+        <source>No such file: it was moved or deleted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No existe el archivo: se movió o se eliminó.</translation>
+    </message>
+    <message>
+        <source>Damaged header: the start of the file is broken.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Cabecera dañada: el principio del archivo está roto.</translation>
+    </message>
+    <message>
+        <source>Disk full: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Disco lleno: no se pudo escribir el archivo WAV.</translation>
+    </message>
+    <message>
+        <source>Permission denied: the file may not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Permiso denegado: no se puede leer el archivo.</translation>
+    </message>
 </context>
 </TS>

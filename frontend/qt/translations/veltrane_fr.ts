@@ -127,5 +127,100 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>(le convertisseur n’a donné aucun message)</translation>
     </message>
+    <message>
+        <source>No Opus files were found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Aucun fichier Opus n'a été trouvé.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Le fichier n'a pas été converti : introuvable.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Le fichier n'a pas été converti : ce n'est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Le fichier n'a pas été converti : ce n'est pas un enregistrement Opus.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: a link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Le fichier n'a pas été converti : lien vers un fichier manquant.</translation>
+    </message>
+    <message>
+        <source>Converted, but the file had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Converti, mais le fichier était endommagé.</translation>
+    </message>
+    <message>
+        <source>Converted, but %1 of %2 files had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Converti, mais %1 fichiers sur %2 étaient endommagés.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted, and %3 had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%1 fichiers sur %2 n'ont pas pu être convertis, et %3 étaient endommagés.</translation>
+    </message>
+    <message>
+        <source>(%1 of %2)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>(%1 sur %2)</translation>
+    </message>
+    <message>
+        <source>Converted with damage: what was missing is left out.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Converti malgré des dommages : les parties manquantes sont omises.</translation>
+    </message>
+    <message>
+        <source>Not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Introuvable.</translation>
+    </message>
+    <message>
+        <source>Not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Ce n'est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Ce n'est pas un enregistrement Opus.</translation>
+    </message>
+    <message>
+        <source>A link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Lien vers un fichier manquant.</translation>
+    </message>
+    <message>
+        <source>Not an Ogg Opus stream.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Ce n'est pas un flux Ogg Opus.</translation>
+    </message>
+    <message>
+        <source>No such file: it was moved or deleted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Fichier introuvable : il a été déplacé ou supprimé.</translation>
+    </message>
+    <message>
+        <source>Damaged header: the start of the file is broken.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>En-tête endommagé : le début du fichier est abîmé.</translation>
+    </message>
+    <message>
+        <source>Disk full: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Disque plein : le fichier WAV n'a pas pu être écrit.</translation>
+    </message>
+    <message>
+        <source>Permission denied: the file may not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Permission refusée : le fichier ne peut pas être lu.</translation>
+    </message>
 </context>
 </TS>

@@ -127,5 +127,100 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>（変換プログラムからのメッセージはありません）</translation>
     </message>
+    <message>
+        <source>No Opus files were found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Opus ファイルが見つかりませんでした。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルは変換されませんでした: 見つかりません。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルは変換されませんでした: 通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルは変換されませんでした: Opus の録音ではありません。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: a link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルは変換されませんでした: 存在しないファイルへのリンクです。</translation>
+    </message>
+    <message>
+        <source>Converted, but the file had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>変換しましたが、ファイルに破損がありました。</translation>
+    </message>
+    <message>
+        <source>Converted, but %1 of %2 files had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>変換しましたが、%2 個中 %1 個のファイルに破損がありました。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted, and %3 had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%2 個中 %1 個のファイルを変換できず、%3 個に破損がありました。</translation>
+    </message>
+    <message>
+        <source>(%1 of %2)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>(%1/%2)</translation>
+    </message>
+    <message>
+        <source>Converted with damage: what was missing is left out.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>破損があるまま変換しました: 欠けた部分は省かれています。</translation>
+    </message>
+    <message>
+        <source>Not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>見つかりません。</translation>
+    </message>
+    <message>
+        <source>Not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>Not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Opus の録音ではありません。</translation>
+    </message>
+    <message>
+        <source>A link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>存在しないファイルへのリンクです。</translation>
+    </message>
+    <message>
+        <source>Not an Ogg Opus stream.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Ogg Opus ストリームではありません。</translation>
+    </message>
+    <message>
+        <source>No such file: it was moved or deleted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルがありません: 移動または削除されました。</translation>
+    </message>
+    <message>
+        <source>Damaged header: the start of the file is broken.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ヘッダーが破損しています: ファイルの先頭が壊れています。</translation>
+    </message>
+    <message>
+        <source>Disk full: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ディスクがいっぱいです: WAV ファイルを書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Permission denied: the file may not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>アクセスが拒否されました: ファイルを読み取れません。</translation>
+    </message>
 </context>
 </TS>

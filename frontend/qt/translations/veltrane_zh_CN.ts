@@ -127,5 +127,100 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>（转换程序未给出任何消息）</translation>
     </message>
+    <message>
+        <source>No Opus files were found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>未找到 Opus 文件。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>文件未转换：未找到。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>文件未转换：不是普通文件。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>文件未转换：不是 Opus 录音。</translation>
+    </message>
+    <message>
+        <source>The file was not converted: a link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>文件未转换：指向缺失文件的链接。</translation>
+    </message>
+    <message>
+        <source>Converted, but the file had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>已转换，但文件有损坏。</translation>
+    </message>
+    <message>
+        <source>Converted, but %1 of %2 files had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>已转换，但 %2 个文件中有 %1 个有损坏。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be converted, and %3 had damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>%2 个文件中有 %1 个无法转换，另有 %3 个有损坏。</translation>
+    </message>
+    <message>
+        <source>(%1 of %2)</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>（第 %1 个，共 %2 个）</translation>
+    </message>
+    <message>
+        <source>Converted with damage: what was missing is left out.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>已带损坏转换：缺失部分已略去。</translation>
+    </message>
+    <message>
+        <source>Not found.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>未找到。</translation>
+    </message>
+    <message>
+        <source>Not a regular file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>不是普通文件。</translation>
+    </message>
+    <message>
+        <source>Not an Opus recording.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>不是 Opus 录音。</translation>
+    </message>
+    <message>
+        <source>A link to a missing file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>指向缺失文件的链接。</translation>
+    </message>
+    <message>
+        <source>Not an Ogg Opus stream.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>不是 Ogg Opus 流。</translation>
+    </message>
+    <message>
+        <source>No such file: it was moved or deleted.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>文件不存在：已被移动或删除。</translation>
+    </message>
+    <message>
+        <source>Damaged header: the start of the file is broken.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>文件头已损坏：文件开头已损坏。</translation>
+    </message>
+    <message>
+        <source>Disk full: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>磁盘已满：无法写入 WAV 文件。</translation>
+    </message>
+    <message>
+        <source>Permission denied: the file may not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>权限被拒绝：无法读取该文件。</translation>
+    </message>
 </context>
 </TS>
