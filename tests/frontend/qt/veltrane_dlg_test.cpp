@@ -115,6 +115,10 @@ struct Placement {
   int x, y, width, height;  // dialog units
 };
 
+void PrintTo(const Placement& place, std::ostream* out) {
+  *out << place.name;
+}
+
 class WindowPlacementTest : public WindowTest, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(WindowPlacementTest, ControlSitsOnItsDialogUnitsAndStaysOnResize) {
@@ -200,6 +204,10 @@ struct RangeCase {
   int position;
 };
 
+void PrintTo(const RangeCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class WindowRangeTest : public WindowTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(WindowRangeTest, TheTickShowsWholeSecondsOfTheCurrentFile) {
@@ -272,6 +280,10 @@ struct LastWordCase {
   const char* status;
   int high;  // the bar's range afterwards is 0..high, and it is full
 };
+
+void PrintTo(const LastWordCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class WindowLastWordTest : public WindowTest, public ::testing::WithParamInterface<LastWordCase> {
  protected:
