@@ -36,4 +36,8 @@ step "AddressSanitizer tests" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE crash
 step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON
 step "ThreadSanitizer tests" \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window"
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window" -LE e2e
+# The whole programs' runs after the rest, not beside the window's twenty-cycle ending test: both
+# are slow under the sanitizer, and on two cores together they outlast their time limits.
+step "ThreadSanitizer end-to-end runs" \
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L e2e
