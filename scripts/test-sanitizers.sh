@@ -1,7 +1,8 @@
 #!/bin/sh
 # The suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), leaving out the
 # tests labelled `crash` that fault on purpose (their crash filter and the sanitizer's own signal
-# handlers would fight over the same faults), then the front-end tests (label `frontend`) under
+# handlers would fight over the same faults), then the front-end and window tests (labels
+# `frontend` and `window`, the end-to-end runs of the whole programs among them) under
 # ThreadSanitizer (build-tsan/). Each part prints how long it took.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,14 +28,16 @@ build() {  # folder, then options
 # (its length is right), which that check reports as an overflow in a system library.
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# tests/tsan.supp names what lies inside Qt's own uninstrumented libraries, each with its reason.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 
 step "AddressSanitizer build" build build-asan -DVELTRANE_ASAN=ON
 step "AddressSanitizer tests" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE crash
 step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON
-# Not the end-to-end runs (label e2e): they drive whole programs whose bus and accessibility
-# threads live in Qt's own, uninstrumented libraries, where the sanitizer reports races it cannot
-# see the synchronisation of; the in-process window and worker tests cover our threads.
 step "ThreadSanitizer tests" \
   ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window" -LE e2e
+# The whole programs' runs after the rest, not beside the window's twenty-cycle ending test: both
+# are slow under the sanitizer, and on two cores together they outlast their time limits.
+step "ThreadSanitizer end-to-end runs" \
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L e2e

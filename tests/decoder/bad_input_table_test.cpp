@@ -15,6 +15,13 @@
 #include "process_runner.h"
 #include "wav_reader.h"
 
+namespace bad_input_table {
+// Found beside Row, in its namespace: the row's name, not its bytes, in the test's name.
+static void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+}  // namespace bad_input_table
+
 namespace {
 
 using bad_input_table::bytes_of;
@@ -71,6 +78,10 @@ struct CommandRow {
   const char* message;
   Output output;
 };
+
+void PrintTo(const CommandRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class CommandLineOnly : public ::testing::TestWithParam<CommandRow> {};
 

@@ -75,6 +75,10 @@ struct DecisionCase {
   const char* warning;  // expected in standard error, or nullptr
 };
 
+void PrintTo(const DecisionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class Decisions : public ::testing::TestWithParam<DecisionCase> {};
 
 TEST_P(Decisions, RateChannelsAndOutputKind) {
@@ -388,6 +392,11 @@ struct LengthCase {
   std::vector<int64_t> link_frames;
   int64_t expected_frames;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* out) {
+  *out << c.rate << " Hz from";
+  for (int64_t frames : c.link_frames) *out << ' ' << frames;
+}
 
 class ExactLength : public ::testing::TestWithParam<LengthCase> {};
 

@@ -230,6 +230,10 @@ struct KnownAnswer {
   std::vector<float> shaping_after;
 };
 
+void PrintTo(const KnownAnswer& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DitherKnownAnswerTest : public ::testing::TestWithParam<KnownAnswer> {};
 
 TEST_P(DitherKnownAnswerTest, MatchesHandWorkedSamples) {
@@ -315,6 +319,10 @@ struct ReferenceCase {
   int rate;
   int channels;
 };
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+  *out << c.rate << " Hz, " << c.channels << " channels";
+}
 
 class DitherReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
 
@@ -471,6 +479,10 @@ struct ZeroFrameCase {
   int silent_frames_after;
 };
 
+void PrintTo(const ZeroFrameCase& c, std::ostream* out) {
+  *out << c.silent_frames_before << " silent frames before";
+}
+
 class DitherZeroFrameTest : public ::testing::TestWithParam<ZeroFrameCase> {};
 
 TEST_P(DitherZeroFrameTest, OnlyClearsAndCaps) {
@@ -621,6 +633,10 @@ struct PathCase {
   int channels;
   fixtures::SignalKind kind;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DitherWholePathTest : public ::testing::TestWithParam<PathCase> {};
 

@@ -312,6 +312,10 @@ struct FrameSizeCase {
   int16_t size;
 };
 
+void PrintTo(const FrameSizeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class FrameSize : public testing::TestWithParam<FrameSizeCase> {};
 
 TEST_P(FrameSize, ReadsOneOrTwoBytes) {

@@ -43,6 +43,10 @@ struct RefusalCase {
   const char* message;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, NothingIsWrittenAndTheInputStays) {
@@ -337,6 +341,10 @@ struct UrlCase {
   const char* url;        // "DIR" is the test folder's absolute path
   int status;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class FileUrls : public ::testing::TestWithParam<UrlCase> {};
 

@@ -66,6 +66,11 @@ struct ExtensibleCase {
   uint32_t mask;
 };
 
+void PrintTo(const ExtensibleCase& c, std::ostream* out) {
+  *out << "family " << c.family << ", " << c.channels << " channels, "
+       << (c.float_output ? "float" : "16-bit");
+}
+
 class ExtensibleHeader : public ::testing::TestWithParam<ExtensibleCase> {};
 
 TEST_P(ExtensibleHeader, FieldsFollowChannelsAndFormat) {
@@ -169,6 +174,10 @@ struct OrderCase {
   int channels;
   std::vector<unsigned char> expected;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out) {
+  *out << "family " << c.family << ", " << c.channels << " channels";
+}
 
 class ChannelOrder : public ::testing::TestWithParam<OrderCase> {};
 

@@ -22,6 +22,10 @@ struct Row {
   bool user_in_control;
 };
 
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.objects << " objects" << (row.user_in_control ? ", user in control" : "");
+}
+
 class ReleaseOrderTest : public ::testing::TestWithParam<Row> {};
 
 TEST_P(ReleaseOrderTest, EveryOrderHidesWhileHeldAndEndsOnlyAtTheLast) {

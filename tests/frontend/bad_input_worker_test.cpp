@@ -23,6 +23,13 @@
 #include "process_runner.h"
 #include "shared_state.h"
 
+namespace bad_input_table {
+// Found beside Row, in its namespace: the row's name, not its bytes, in the test's name.
+static void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+}  // namespace bad_input_table
+
 namespace {
 
 using bad_input_table::bytes_of;

@@ -16,6 +16,10 @@ struct StatusRow {
   const char* text;
 };
 
+void PrintTo(const StatusRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class BatchStatusText : public ::testing::TestWithParam<StatusRow> {};
 
 TEST_P(BatchStatusText, ShowsThePlaceOnlyInALargerBatch) {

@@ -97,6 +97,10 @@ struct NameCase {
   const char* output;  // file written; null when none
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
 class WorkerNameRules : public ConversionWorkerTest,
                         public ::testing::WithParamInterface<NameCase> {};
 

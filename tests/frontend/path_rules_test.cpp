@@ -15,6 +15,10 @@ struct NameCase {
   const char* output;   // output name when converted
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
 class PathRules : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(PathRules, FindsExtensionDisplayNameAndOutputName) {

@@ -11,6 +11,10 @@ struct UnitsCase {
   int pixels_x, pixels_y;
 };
 
+void PrintTo(const UnitsCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class DialogUnitsTest : public ::testing::TestWithParam<UnitsCase> {};
 
 TEST_P(DialogUnitsTest, QuarterWidthsAndEighthHeightsRoundedToThePixel) {

@@ -22,6 +22,10 @@ struct CauseCase {
   bool has_cause;
 };
 
+void PrintTo(const CauseCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class MissingDisplayCauseTest : public ::testing::TestWithParam<CauseCase> {};
 
 TEST_P(MissingDisplayCauseTest, OnlyADisplayPlatformWithoutADisplayHasACause) {
@@ -61,6 +65,10 @@ struct RunCase {
   bool unopenable_display;  // else: no display named at all
   const char* cause;
 };
+
+void PrintTo(const RunCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class NoDisplayRunTest : public ::testing::TestWithParam<RunCase> {};
 

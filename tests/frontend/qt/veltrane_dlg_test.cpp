@@ -125,6 +125,10 @@ struct Placement {
   int x, y, width, height;  // dialog units
 };
 
+void PrintTo(const Placement& place, std::ostream* out) {
+  *out << place.name;
+}
+
 class WindowPlacementTest : public WindowTest, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(WindowPlacementTest, ControlSitsOnItsDialogUnitsAndStaysOnResize) {
@@ -211,6 +215,10 @@ struct RangeCase {
   int high;              // the bar's range is 0..high
   int position;
 };
+
+void PrintTo(const RangeCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class WindowRangeTest : public WindowTest, public ::testing::WithParamInterface<RangeCase> {};
 
@@ -354,6 +362,10 @@ struct LastWordCase {
   const char* status;
   int high;  // the bar's range afterwards is 0..high, and it is full
 };
+
+void PrintTo(const LastWordCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class WindowLastWordTest : public WindowTest, public ::testing::WithParamInterface<LastWordCase> {
  protected:

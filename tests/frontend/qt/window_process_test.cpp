@@ -120,6 +120,10 @@ struct ProxyCase {
   const char* expected;
 };
 
+void PrintTo(const ProxyCase& c, std::ostream* out) {
+  *out << c.scenario;
+}
+
 class WindowProxyTest : public WindowProcessTest,
                         public ::testing::WithParamInterface<ProxyCase> {};
 
