@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "path_rules.h"
 #include "utf8_path.h"
 
 namespace {
@@ -105,8 +106,10 @@ void ParseCommandLine(const std::vector<std::string_view>& arguments, CCommandLi
       info.ParseParam(argument, false);
     } else if (is_known_switch(argument.substr(1))) {
       info.ParseParam(argument.substr(1), true);
-    } else if (names_existing_path(argument)) {
-      // A desktop passes absolute paths, and a file may be called "-take1.opus".
+    } else if (names_existing_path(argument) || argument[0] == kPathSeparator) {
+      // A desktop passes absolute paths, and a file may be called "-take1.opus". Where "/" is
+      // the path separator, an argument that begins with it and is no switch names a path, found
+      // or not: a missing file opened through the desktop is named as not found.
       info.ParseParam(argument, false);
     } else {
       // An unknown switch changes nothing, but the user is told.

@@ -107,9 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         // Not there: still queued, so that the last word can say it was not converted.
         FileRow{"Missing", {"gone.opus"}, {"gone.opus"}, CCommandLineInfo::FileNew, false},
-        FileRow{"MissingAbsoluteIsAnUnknownSwitch",
+        // Where "/" separates paths, a missing absolute path is a file not found, not a switch.
+        FileRow{"MissingAbsoluteIsAFileNotFound",
                 {"/gone.opus"},
-                {},
+                {"/gone.opus"},
                 CCommandLineInfo::FileNew,
                 false},
         FileRow{
@@ -163,9 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Switches first, then files, each in command-line order.
         ProblemRow{"Several",
                    {"gone.opus", "/Frobnicate", "take.opus", "-x"},
-                   {"\"/Frobnicate\" is neither a switch nor an existing file or folder.",
-                    "\"-x\" is neither a switch nor an existing file or folder.",
-                    "\"gone.opus\" was not found."}}),
+                   {"\"-x\" is neither a switch nor an existing file or folder.",
+                    "\"gone.opus\" was not found.", "\"/Frobnicate\" was not found."}}),
     [](const ::testing::TestParamInfo<ProblemRow>& info) { return std::string(info.param.name); });
 
 using C = CCommandLineInfo;

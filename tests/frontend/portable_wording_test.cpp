@@ -40,7 +40,7 @@ TEST_P(RewordPortableText, MatchesTheKnownPatternOrLeavesTheTextAlone) {
 BatchResult failed_of(size_t failed, size_t started) {
   BatchResult result;
   result.started = started;
-  for (size_t i = 0; i < failed; ++i) result.failures.push_back({"/r/x.opus", ""});
+  for (size_t i = 0; i < failed; ++i) result.failures.push_back({"/r/x.opus", "", ""});
   return result;
 }
 
@@ -73,8 +73,8 @@ TEST(RewordPortableText, PutsTheArgumentsWhereTheTranslationWantsThem) {
 TEST(RewordFailureDetails, RewordsOnlyOurOwnIndentedLines) {
   BatchResult result;
   result.started = 2;
-  result.failures.push_back({"/r/(the converter gave no message)", ""});
-  result.failures.push_back({"/r/b.opus", "Failed to open '/r/b.opus'.\n"});
+  result.failures.push_back({"/r/(the converter gave no message)", "", ""});
+  result.failures.push_back({"/r/b.opus", "", "Failed to open '/r/b.opus'.\n"});
   const std::string details = failure_details(result);
   EXPECT_EQ(reword_failure_details(details, bracketing),
             "/r/(the converter gave no message)\n"
