@@ -25,8 +25,8 @@
 #include "termination_signals.h"
 #include "user_activity.h"
 #include "veltrane_dlg.h"
-#include "write_failure_signals.h"
 #include "window_language.h"
+#include "write_failure_signals.h"
 
 namespace {
 

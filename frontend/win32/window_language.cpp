@@ -24,10 +24,12 @@ constexpr std::array kPatternStrings{
     PatternString{"The file was not converted: not found.", IDS_PASSED_OVER_NOT_FOUND},
     PatternString{"The file was not converted: not a regular file.", IDS_PASSED_OVER_NOT_REGULAR},
     PatternString{"The file was not converted: not an Opus recording.", IDS_PASSED_OVER_NOT_OPUS},
-    PatternString{"The file was not converted: a link to a missing file.", IDS_PASSED_OVER_DANGLING},
+    PatternString{"The file was not converted: a link to a missing file.",
+                  IDS_PASSED_OVER_DANGLING},
     PatternString{"Converted, but the file had damage.", IDS_ONE_FILE_DAMAGED},
     PatternString{"Converted, but %1 of %2 files had damage.", IDS_SOME_FILES_DAMAGED},
-    PatternString{"%1 of %2 files could not be converted, and %3 had damage.", IDS_FAILED_AND_DAMAGED},
+    PatternString{"%1 of %2 files could not be converted, and %3 had damage.",
+                  IDS_FAILED_AND_DAMAGED},
     PatternString{"(%1 of %2)", IDS_PLACE_IN_BATCH},
 };
 

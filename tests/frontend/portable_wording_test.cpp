@@ -44,11 +44,20 @@ BatchResult failed_of(size_t failed, size_t started) {
   return result;
 }
 
+BatchResult damaged_of(BatchResult result, size_t damaged) {
+  for (size_t i = 0; i < damaged; ++i) result.damaged.push_back({"/r/d.opus", ""});
+  return result;
+}
+
 // The texts come from the portable code itself, so a change of its wording shows here.
 INSTANTIATE_TEST_SUITE_P(
     Rows, RewordPortableText,
     ::testing::Values(
-        WordingRow{"Complete", completion_text(BatchResult{}), "[Conversion Complete.]"},
+        WordingRow{"Complete", completion_text(failed_of(0, 2)), "[Conversion Complete.]"},
+        WordingRow{"NothingFound", completion_text(BatchResult{}), "[No Opus files were found.]"},
+        WordingRow{"FailedAndDamaged", completion_text(damaged_of(failed_of(2, 8), 1)),
+                   "[2 of 8 files could not be converted, and 1 had damage.]"},
+        WordingRow{"PlaceAlone", batch_place_text({3, 120}), "[(3 of 120)]"},
         WordingRow{"OneFailed", completion_text(failed_of(1, 1)),
                    "[The file could not be converted.]"},
         WordingRow{"SomeFailed", completion_text(failed_of(2, 12)),

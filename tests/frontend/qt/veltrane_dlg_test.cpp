@@ -264,7 +264,8 @@ TEST_F(WindowTest, TheFirstTickAfterTheQueueEmptiesShowsCompletion) {
   empty_queue();
   ASSERT_TRUE(wait_until([&] { return status()->text() == "Conversion Complete."; }));
   EXPECT_FALSE(cancel()->isVisible());
-  EXPECT_TRUE(window_.isVisible());
+  // Hidden stays hidden: the user asked it to go.
+  EXPECT_FALSE(window_.isVisible());
   // Updated before the completion test: the last file's final values stay.
   EXPECT_EQ(bar()->maximum(), 3);
   EXPECT_EQ(bar()->value(), 3);
@@ -460,8 +461,11 @@ TEST_F(WindowTest, ALongNameLosesItsMiddleAndNeverItsPlaceInTheBatch) {
   const std::string name =
       "Interview with the chair of the regional planning committee about the new tram line, "
       "recorded at the town hall on a windy afternoon.opus";
+  for (const std::string& file : {name, std::string("b.opus")})
+    fixtures::write_bytes(folder_.file(file), {1});
   drop_urls(window_,
             {file_url(folder_.file(name).c_str()), file_url(folder_.file("b.opus").c_str())});
+  ASSERT_EQ(queued().size(), 2u);
   begin_file(window_, name);
 
   const QString shown = status()->text();
@@ -474,23 +478,30 @@ TEST_F(WindowTest, ALongNameLosesItsMiddleAndNeverItsPlaceInTheBatch) {
             QString::fromStdString(name) + " (1 of 2)");
 }
 
-TEST_F(WindowTest, FilesDroppedWhileABatchRunsUpdateItsPlaceAtOnce) {
+// The walker counts dropped files on its own thread; the place follows within a tick of it.
+TEST_F(WindowTest, FilesDroppedWhileABatchRunsUpdateItsPlaceAsTheWalkCountsThem) {
+  const auto shows = [&](const char* text) {
+    return wait_until([&] { return status()->text() == text; });
+  };
+  for (const char* file : {"a.opus", "b.opus", "c.opus", "d.opus", "notes.txt"})
+    fixtures::write_bytes(folder_.file(file), {1});
   drop_urls(window_, {file_url(folder_.file("a.opus").c_str())});
+  ASSERT_EQ(queued().size(), 1u);
   begin_file(window_, "a.opus");
   EXPECT_EQ(status()->text(), "a.opus");
 
   drop_urls(window_,
             {file_url(folder_.file("b.opus").c_str()), file_url(folder_.file("c.opus").c_str())});
-  // At once, not at the next tick.
-  EXPECT_EQ(status()->text(), "a.opus (1 of 3)");
+  EXPECT_TRUE(shows("a.opus (1 of 3)")) << status()->text().toStdString();
 
   begin_file(window_, "b.opus");
   EXPECT_EQ(status()->text(), "b.opus (2 of 3)");
   drop_urls(window_, {file_url(folder_.file("d.opus").c_str())});
-  EXPECT_EQ(status()->text(), "b.opus (2 of 4)");
-  // A text file joins the queue but not the batch's count of Opus files.
+  EXPECT_TRUE(shows("b.opus (2 of 4)")) << status()->text().toStdString();
+  // A text file is not counted among the batch's Opus files.
   drop_urls(window_, {file_url(folder_.file("notes.txt").c_str())});
-  EXPECT_EQ(status()->text(), "b.opus (2 of 4)");
+  ASSERT_TRUE(wait_until([] { return input_walker().idle(); }));
+  EXPECT_TRUE(shows("b.opus (2 of 4)")) << status()->text().toStdString();
 }
 
 TEST_F(WindowTest, TheContextMenuOpensTheAboutBoxWhileTheTickGoesOn) {
