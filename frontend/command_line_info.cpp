@@ -103,8 +103,10 @@ void ParseCommandLine(const std::vector<std::string_view>& arguments, CCommandLi
       info.ParseParam(argument, false);
     } else if (is_known_switch(argument.substr(1))) {
       info.ParseParam(argument.substr(1), true);
-    } else if (names_existing_path(argument)) {
-      // A desktop passes absolute paths, and a file may be called "-take1.opus".
+    } else if (names_existing_path(argument) || argument.find('/', 1) != std::string_view::npos) {
+      // A desktop passes absolute paths, and a file may be called "-take1.opus". No switch name
+      // holds a '/': such an argument is a path even when nothing is there, so that the last word
+      // can say it was not found.
       info.ParseParam(argument, false);
     } else {
       // An unknown switch changes nothing.
