@@ -32,9 +32,12 @@ make_folder() {
   if [ "$(find "$folder" -maxdepth 1 -name '*.opus' 2>/dev/null | wc -l)" -ne "$count" ]; then
     rm -rf "$folder"
     mkdir -p "$folder"
-    for ((i = 0; i < count; i++)); do
-      ln "note-$((i / links_per_note)).opus" "$folder/$(printf 'note-%06d.opus' "$i")"
-    done
+    # One process for all the links: a program started per link would take longer than the bench.
+    python3 -c 'import os, sys
+count, per_note, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+for i in range(count):
+    os.link("note-%d.opus" % (i // per_note), "%s/note-%06d.opus" % (folder, i))' \
+      "$count" "$links_per_note" "$folder"
   fi
   echo "$folder"
 }

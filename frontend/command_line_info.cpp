@@ -106,10 +106,12 @@ void ParseCommandLine(const std::vector<std::string_view>& arguments, CCommandLi
       info.ParseParam(argument, false);
     } else if (is_known_switch(argument.substr(1))) {
       info.ParseParam(argument.substr(1), true);
-    } else if (names_existing_path(argument) || argument[0] == kPathSeparator) {
-      // A desktop passes absolute paths, and a file may be called "-take1.opus". Where "/" is
-      // the path separator, an argument that begins with it and is no switch names a path, found
-      // or not: a missing file opened through the desktop is named as not found.
+    } else if (names_existing_path(argument) || argument[0] == kPathSeparator ||
+               argument.find('/', 1) != std::string_view::npos) {
+      // A desktop passes absolute paths, and a file may be called "-take1.opus". No switch name
+      // holds a '/', and where "/" is the path separator an argument that begins with it and is
+      // no switch names a path: such an argument is a path even when nothing is there, so that
+      // the last word can say it was not found.
       info.ParseParam(argument, false);
     } else {
       // An unknown switch changes nothing, but the user is told.

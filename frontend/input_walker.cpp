@@ -17,18 +17,24 @@
 
 namespace {
 
-// Counted before it is queued (the worker may begin it at once), then the worker is woken.
+// A walk wakes the worker after this many files, so that a large folder starts converting while
+// it is still being walked. A drop's files are otherwise queued before the worker wakes for
+// them, so that the first file already shows its place among them.
+constexpr size_t kWakeEveryFiles = 256;
+
+void wake_worker() {
+  if (ConversionEvent* wake = conversion_event()) wake->set();
+}
+
+// Counted before it is queued: the worker may begin it at once.
 bool queue_found_file(const std::string& path) {
   if (!fits_queue(path)) return false;
   conversion_batch().file_queued();
-  if (!append_to_queue(path)) return false;
-  if (ConversionEvent* wake = conversion_event()) wake->set();
-  return true;
+  return append_to_queue(path);
 }
 
-}  // namespace
-
-size_t queue_input_path(std::string_view path) {
+// queue_input_path() without its last wake-up.
+size_t queue_path(std::string_view path) {
   const std::string named(path);
   const NamedPathVerdict verdict = judge_named_path(named);
   if (verdict.action == NamedPathVerdict::pass_over) {
@@ -44,9 +50,17 @@ size_t queue_input_path(std::string_view path) {
   walk_opus_files(named, [&](std::string found) {
     // A file found in a folder whose name is too long is passed over in silence, like the
     // folder's other files that are not converted.
-    if (queue_found_file(found)) ++queued;
+    if (queue_found_file(found) && ++queued % kWakeEveryFiles == 0) wake_worker();
     return conversion_active.load();
   });
+  return queued;
+}
+
+}  // namespace
+
+size_t queue_input_path(std::string_view path) {
+  const size_t queued = queue_path(path);
+  if (queued > 0) wake_worker();
   return queued;
 }
 
@@ -80,12 +94,14 @@ void InputWalker::add(std::vector<std::string> paths) {
             walker.drops.pop_front();
             walker.walking = true;
             lock.unlock();
+            size_t queued = 0;
             for (const std::string& path : drop) {
               // After a Cancel nothing more is queued; the drop is still dealt with, so the
               // walker goes idle.
               if (!conversion_active.load()) break;
-              queue_input_path(path);
+              queued += queue_path(path);
             }
+            if (queued > 0) wake_worker();
             lock.lock();
             walker.walking = false;
           }

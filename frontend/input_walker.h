@@ -15,11 +15,13 @@
 // Queues one dropped or named path on the calling thread: each Opus file beneath a folder, or
 // the file itself when it is one to convert; a named file that is not is reported to the batch as
 // passed over (files passed over inside a folder are not). Each Opus file queued counts into the
-// batch, and wakes the worker. Returns how many paths were queued; a path too long for the worker
-// is passed over, never cut. Stops early once conversion_active is cleared.
+// batch. Wakes the worker once the path is dealt with, and every 256 files during a folder walk.
+// Returns how many paths were queued; a path too long for the worker is passed over, never cut.
+// Stops early once conversion_active is cleared.
 size_t queue_input_path(std::string_view path);
 
-// The thread that runs queue_input_path() for every drop, in drop order.
+// The thread that runs queue_input_path() for every drop, in drop order; it wakes the worker once
+// the whole drop is queued (and every 256 files during a folder walk).
 class InputWalker {
  public:
   // Window thread: hands over one drop's (or the command line's) paths and returns at once.

@@ -263,8 +263,8 @@ void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
   // Folders become the Opus files beneath them, found on the walker's thread: the window stays
   // answered however large the folder. A path the queue refuses (too long for the worker) is
   // passed over: cutting it would name another file.
+  // The walker wakes the worker once the drop is queued.
   input_walker().add(paths);
-  if (ConversionEvent* wake = conversion_event()) wake->set();
   update_status_place();
   m_desktopReport.files_queued();
   // Restarting a running timer puts the next tick a full period after this drop.

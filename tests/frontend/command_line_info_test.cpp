@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         // Not there: still queued, so that the last word can say it was not converted.
         FileRow{"Missing", {"gone.opus"}, {"gone.opus"}, CCommandLineInfo::FileNew, false},
+        // What a desktop passes for a file gone meanwhile: a path all the same.
+        FileRow{
+            "MissingInAFolder", {"@/gone.opus"}, {"gone.opus"}, CCommandLineInfo::FileNew, false},
         // Where "/" separates paths, a missing absolute path is a file not found, not a switch.
         FileRow{"MissingAbsoluteIsAFileNotFound",
                 {"/gone.opus"},

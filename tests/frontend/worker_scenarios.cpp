@@ -153,8 +153,10 @@ int main(int argc, char** argv) {
     conversion_active.store(false);
     worker.join();
   } else if (scenario == "batch") {
-    if (!start_conversion_worker(window.requests())) return 4;
+    // Queued before the worker starts: each file's place is then shown against the whole batch
+    // (in the window, the tick brings the place up to date while a walk goes on).
     for (const std::string& path : files) queue_input_path(path);
+    if (!start_conversion_worker(window.requests())) return 4;
     conversion_event()->set();
     wait_until_queue_empty();
     const BatchResult result = conversion_batch().finish();
