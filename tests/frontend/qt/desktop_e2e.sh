@@ -12,8 +12,9 @@
 # tests/support/with_xvfb.sh). Runs itself on a private session bus of its own whose only
 # service folder is this run's, so no notification server is started behind the test's back.
 #
-# The batch is held open by a named pipe among its files, fed once the batch is several seconds
-# old: the batch is long on any machine, and the test waits on what it sees, not on the clock.
+# The batch is a long file, and veltrane is held (SIGSTOP) until the batch is several seconds old
+# once the focus is where the row wants it: the batch is long on any machine, and the test waits
+# on what it sees, not on the clock.
 set -euo pipefail
 bin="$1"
 case_name="$2"
@@ -103,10 +104,9 @@ if [ "$case_name" != no-server ]; then
 fi
 
 mkdir -p "$work/in"
-"$bin/make_opus_fixture" "$work/in/first.opus" --channels 1 --seconds 20 --complexity 0
+"$bin/make_opus_fixture" "$work/in/first.opus" --channels 1 --seconds 1800 --complexity 0
 "$bin/make_opus_fixture" "$work/source.opus" --channels 1 --seconds 2 --complexity 0
-mkfifo "$work/in/held.opus"
-files=("$work/in/first.opus" "$work/in/held.opus")
+files=("$work/in/first.opus")
 if [ "$case_name" = failed ]; then
   head -c 3000 /dev/zero | tr '\0' 'x' >"$work/in/damaged.opus"
   files=("$work/in/damaged.opus" "${files[@]}")
@@ -138,10 +138,11 @@ else
   wait_for 20 stacked_above "$other" "$window" || fail "the other window is not on top"
 fi
 # The batch is held until it is several seconds old: a long batch on any machine.
+kill -STOP "$veltrane_pid"
 while [ $((SECONDS - batch_began)) -lt 6 ]; do sleep 0.2; done
-cat "$work/source.opus" >"$work/in/held.opus"
+kill -CONT "$veltrane_pid"
 last_word="Conversion Complete."
-[ "$case_name" = failed ] && last_word="1 of 3 files could not be converted."
+[ "$case_name" = failed ] && last_word="1 of 2 files could not be converted."
 wait_for 60 state_has "status=$last_word" || fail "the batch did not end"
 [ -s "$work/in/first.wav" ] || fail "the first file was not converted"
 wait_for 20 last_update_clears || fail "the launcher entry was not cleared at the end"
