@@ -39,8 +39,9 @@ std::u16string fit_name_and_place(std::u16string_view name, std::u16string_view 
                                   const TextWidth& measure) {
   std::u16string tail;
   if (!place.empty()) {
-    tail = u" ";
-    tail += place;
+    // Built letter by letter: assigning a literal here trips a false -Wrestrict in GCC 12.
+    tail.push_back(u' ');
+    tail.append(place);
   }
   std::u16string whole(name);
   whole += tail;

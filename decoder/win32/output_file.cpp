@@ -294,11 +294,27 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   return file;
 }
 
+namespace {
+
+// The name with "." and ".." taken out, as the system resolves it; the name itself when it
+// cannot be.
+std::wstring full_path(const std::wstring& name) {
+  const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return name;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(name.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return name;
+  full.resize(length);
+  return full;
+}
+
+}  // namespace
+
 bool output_file_same_target(const OutputFile* first, const OutputFile* second) {
   if (first == nullptr || second == nullptr) return false;
   if (first->temporary_used && second->temporary_used &&
-      CompareStringOrdinal(first->target.c_str(), -1, second->target.c_str(), -1, TRUE) ==
-          CSTR_EQUAL) {
+      CompareStringOrdinal(full_path(first->target).c_str(), -1, full_path(second->target).c_str(),
+                           -1, TRUE) == CSTR_EQUAL) {
     return true;
   }
   return first->has_file && second->has_file &&

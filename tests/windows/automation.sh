@@ -70,7 +70,7 @@ plain_start() {  # ROW
   "$wine" "$exe" >"$work/plain-$1.out" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  probe wait 60 "cancel=hidden" || fail "plain start, $1: no window"
+  probe wait 60 "window=visible" || fail "plain start, $1: no window"
   probe command cancel || fail "plain start, $1: Cancel could not be sent"
   probe gone 60 || fail "plain start, $1: the window did not end"
   wait "$pid" || fail "plain start, $1: ended with status $?: $(cat "$work/plain-$1.out")"
