@@ -72,9 +72,10 @@ stacked_above() {
   [ "$order" = "$(printf '0x%x' "$1")" ]
 }
 focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-progress_shown() { bus_log updates | grep -q '^application://veltrane.desktop [0-9.e+-]* true '; }
+# grep reads to the end (no -q): a reader that left early would break the log's pipe.
+progress_shown() { bus_log updates | grep '^application://veltrane.desktop [0-9.e+-]* true ' >/dev/null; }
 last_update_clears() { bus_log updates | tail -n 1 | grep -q '^application://veltrane.desktop [0-9.e+-]* false false$'; }
-has_marker() { bus_log markers | grep -qx "$1"; }
+has_marker() { bus_log markers | grep -x "$1" >/dev/null; }
 notified() { [ -n "$(bus_log notifies)" ]; }
 displayed_by_server() { [ "$(dunstctl count displayed)" -ge 1 ]; }
 
@@ -173,10 +174,10 @@ settle() {
 case "$case_name" in
   inactive | failed)
     if [ "$case_name" = failed ]; then
-      bus_log updates | grep -q '^application://veltrane.desktop [0-9.e+-]* true true$' ||
+      bus_log updates | grep '^application://veltrane.desktop [0-9.e+-]* true true$' >/dev/null ||
         fail "the entry was not urgent after a file failed"
     else
-      ! bus_log updates | grep -q ' true$' || fail "the entry was urgent without a failure"
+      ! bus_log updates | grep ' true$' >/dev/null || fail "the entry was urgent without a failure"
     fi
     wait_for 20 notified || fail "no notification at the end of a long batch"
     wait_for 20 displayed_by_server || fail "the notification server shows nothing"
@@ -199,7 +200,7 @@ case "$case_name" in
     # without waiting for that answer, and still answers.
     wait_for 20 notified || fail "no notification was even tried"
     settle Settled
-    bus_log errors | grep -qx org.freedesktop.DBus.Error.ServiceUnknown ||
+    bus_log errors | grep -x org.freedesktop.DBus.Error.ServiceUnknown >/dev/null ||
       fail "the bus did not refuse the notification"
     ;;
   *) fail "unknown case" ;;
