@@ -27,6 +27,7 @@ build() {  # folder, then options
 # No strict_string_checks: the X keyboard library hands strndup a buffer without a terminator
 # (its length is right), which that check reports as an overflow in a system library.
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # tests/tsan.supp names what lies inside Qt's own uninstrumented libraries, each with its reason.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
