@@ -46,4 +46,24 @@ if [ ! -e "$prefix/.ready" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
+case "$*" in
+  *--gtest_*)
+    # A test program that ends before printing a word never reached its main: Wine did not start
+    # it (seen once in CI, a nonzero status and no output in 0.02 s, not reproduced in hundreds of
+    # runs here). It is started once more, and says so; a fault of the program fails both times.
+    out=$(mktemp) err=$(mktemp)
+    trap 'rm -f "$out" "$err"' EXIT
+    status=0
+    "$loader" "$@" >"$out" 2>"$err" </dev/null || status=$?
+    if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+      echo "wine_run.sh: $1 ended with status $status before it printed anything;" \
+        "Wine is asked to start it once more" >&2
+      status=0
+      "$loader" "$@" >"$out" 2>"$err" </dev/null || status=$?
+    fi
+    cat "$out"
+    cat "$err" >&2
+    exit "$status"
+    ;;
+esac
 exec "$loader" "$@"
