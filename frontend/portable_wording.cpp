@@ -29,7 +29,8 @@ constexpr std::array kLineTexts{
     KnownPattern{"(%1 of %2)", "nn"},
 };
 
-// Lines of the failures' details that are ours, not the engine's.
+// Lines of the failures' details that are ours, not the engine's: the passed-over reasons of
+// conversion_batch.cpp and every sentence of failure_reason.cpp.
 constexpr std::array kDetailTexts{
     KnownPattern{"(the converter gave no message)", ""},
     KnownPattern{"Converted with damage: what was missing is left out.", ""},
@@ -42,6 +43,21 @@ constexpr std::array kDetailTexts{
     KnownPattern{"Damaged header: the start of the file is broken.", ""},
     KnownPattern{"Disk full: the WAV file could not be written.", ""},
     KnownPattern{"Permission denied: the file may not be read.", ""},
+    KnownPattern{"It is a folder, not a file.", ""},
+    KnownPattern{"The file could not be read.", ""},
+    KnownPattern{"The file could not be read (%1).", "t"},
+    KnownPattern{"The WAV file grew too large for its disk.", ""},
+    KnownPattern{"Permission denied: the WAV file may not be written in this folder.", ""},
+    KnownPattern{"The disk is read-only: the WAV file could not be written.", ""},
+    KnownPattern{"A folder has the WAV file's name.", ""},
+    KnownPattern{"The WAV file could not be written.", ""},
+    KnownPattern{"The WAV file could not be written (%1).", "t"},
+    KnownPattern{"Made in a newer version of the Opus format, which this program cannot read.", ""},
+    KnownPattern{"Uses a channel layout that this program cannot decode.", ""},
+    KnownPattern{"Damaged audio data: decoding stopped at the damage.", ""},
+    KnownPattern{"The number of channels changes partway through the file.", ""},
+    KnownPattern{"The WAV file would overwrite the recording itself.", ""},
+    KnownPattern{"Out of memory.", ""},
 };
 
 bool is_count(std::string_view text) {
@@ -85,6 +101,13 @@ std::optional<std::string> reword_known(std::string_view text,
 }
 
 }  // namespace
+
+std::vector<std::string_view> portable_patterns() {
+  std::vector<std::string_view> patterns;
+  for (const KnownPattern& known : kLineTexts) patterns.push_back(known.english);
+  for (const KnownPattern& known : kDetailTexts) patterns.push_back(known.english);
+  return patterns;
+}
 
 std::string fill_pattern(std::string_view pattern, const std::vector<std::string>& arguments) {
   std::string text;

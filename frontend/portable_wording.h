@@ -22,5 +22,8 @@ std::string reword_portable_text(std::string_view text, const PatternTranslator&
 // line that is a known text of our own is reworded.
 std::string reword_failure_details(std::string_view details, const PatternTranslator& translate);
 
+// Every English pattern above, once each: what each window's catalogue must translate.
+std::vector<std::string_view> portable_patterns();
+
 // Puts the arguments in a pattern's placeholders %1..%9.
 std::string fill_pattern(std::string_view pattern, const std::vector<std::string>& arguments);

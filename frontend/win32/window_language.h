@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The string table's id of an English pattern of the portable code (portable_patterns()); 0 for
+// one without a string of its own.
+UINT portable_string_id(std::string_view english_pattern);
+
 // A status line or last word from the portable code, in the user's language.
 std::wstring translated_portable_text(HINSTANCE instance, std::string_view english);
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <ostream>
 #include <string>
 
 #include "conversion_batch.h"
+#include "failure_reason.h"
 
 namespace {
 
@@ -91,6 +94,34 @@ TEST(RewordFailureDetails, RewordsOnlyOurOwnIndentedLines) {
             "\n"
             "/r/b.opus\n"
             "    Failed to open '/r/b.opus'.\n");
+}
+
+// Every sentence the worker can give as a failure's reason is one the windows translate: for
+// each reason, with the system errors that have words of their own and one that has none.
+TEST(RewordFailureDetails, KnowsEveryReasonTheWorkerGives) {
+  const RunFailure reasons[] = {RunFailure::kInputUnreadable,     RunFailure::kNotOggOpus,
+                                RunFailure::kDamagedHeader,       RunFailure::kUnsupportedVersion,
+                                RunFailure::kUnsupportedFeature,  RunFailure::kDamagedAudio,
+                                RunFailure::kChannelCountChanged, RunFailure::kOutputIsInput,
+                                RunFailure::kOutputUnwritable,    RunFailure::kOutOfMemory};
+  const int system_errors[] = {0, ENOENT, EACCES, EPERM, EISDIR, ENOSPC, EFBIG, EROFS, ENODEV};
+  for (RunFailure reason : reasons) {
+    for (int system_error : system_errors) {
+      const std::string said = failure_reason_text(reason, system_error);
+      ASSERT_FALSE(said.empty());
+      const std::string details = "/r/a.opus\n    " + said + "\n";
+      const std::string reworded = reword_failure_details(details, bracketing);
+      EXPECT_TRUE(reworded.starts_with("/r/a.opus\n    [")) << said;
+    }
+  }
+}
+
+// The list the catalogues are checked against (window_language tests) holds each pattern once:
+// a catalogue holds each source text once.
+TEST(PortablePatterns, HoldsEachPatternOnce) {
+  std::vector<std::string_view> patterns = portable_patterns();
+  std::sort(patterns.begin(), patterns.end());
+  EXPECT_EQ(std::adjacent_find(patterns.begin(), patterns.end()), patterns.end());
 }
 
 TEST(FillPattern, LeavesPlaceholdersWithoutArgumentAndPercentSignsAlone) {

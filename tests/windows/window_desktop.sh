@@ -26,6 +26,8 @@ wine_gui_setup "$prefix"
 in="$work/in"
 mkdir -p "$in"
 head -c 3000 /dev/zero | tr '\0' 'x' >"$in/damaged.opus"
+# Opus of a later version: its reason is one of the worker's own sentences, read in German.
+"$bin/make_opus_fixture" "$in/neu.opus" --header-version 16 >/dev/null
 # Long enough for several ticks of the bar after the damaged file failed.
 "$bin/make_opus_fixture" "$in/Besprechung.opus" --channels 1 --seconds 120 --signal speech \
   --complexity 0 >/dev/null
@@ -33,13 +35,13 @@ log="$(windows_path "$work/taskbar.log")"
 
 cd "$in"
 LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 VELTRANE_TASKBAR_LOG="$log" \
-  "$wine" "$veltrane" damaged.opus Besprechung.opus >"$work/veltrane.out" 2>&1 &
+  "$wine" "$veltrane" damaged.opus neu.opus Besprechung.opus >"$work/veltrane.out" 2>&1 &
 veltrane_pid=$!
 pids+=("$veltrane_pid")
 
-probe wait 120 "status=Besprechung.opus (2 von 2)" ||
+probe wait 120 "status=Besprechung.opus (3 von 3)" ||
   fail "the German place in the batch was not shown"
-probe wait 240 "status=1 von 2 Dateien konnten nicht umgewandelt werden." "cancel=hidden" \
+probe wait 240 "status=2 von 3 Dateien konnten nicht umgewandelt werden." "cancel=hidden" \
   "details=visible" || fail "no German last word"
 
 # The taskbar calls, in order: the button's bar while the batch ran, in the error state after the
@@ -64,8 +66,10 @@ fi
 probe command details
 probe details 60 "Nicht umgewandelte Dateien" >"$work/details" || fail "no details box"
 [ "$(head -n 1 "$work/details" | tr -d '\r')" = \
-  "summary:1 von 2 Dateien konnten nicht umgewandelt werden." ] ||
+  "summary:2 von 3 Dateien konnten nicht umgewandelt werden." ] ||
   fail "details: $(cat "$work/details")"
+grep -qF "In einer neueren Version des Opus-Formats erstellt" "$work/details" ||
+  fail "details, no German reason: $(cat "$work/details")"
 probe wait 30 "window=visible" || fail "the window did not come back from the details"
 probe command about
 probe about 60 "Info über Veltrane" >"$work/about" || fail "no German About box"

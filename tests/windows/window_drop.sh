@@ -103,7 +103,9 @@ probe command about
 probe about 60 >"$work/about" || fail "no About box"
 grep -qxF "caption:About Veltrane" "$work/about" || fail "About: $(cat "$work/about")"
 grep -qxF "main window enabled:no" "$work/about" || fail "About: $(cat "$work/about")"
-grep -qxF "Static:Veltrane, Version 1.0" "$work/about" || fail "About: $(cat "$work/about")"
+# The version that --version prints (the Linux build of the same tree says the same).
+version=$("$bin/ravelin" --version | awk 'NR == 1 { print $2 }')
+grep -qxF "Static:Veltrane, Version $version" "$work/about" || fail "About: $(cat "$work/about")"
 grep -qxF "Button:OK" "$work/about" || fail "About: $(cat "$work/about")"
 
 # Many long files, then Cancel while one converts: the program ends, the file it was writing is

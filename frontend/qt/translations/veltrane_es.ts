@@ -222,5 +222,80 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>Permiso denegado: no se puede leer el archivo.</translation>
     </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Es una carpeta, no un archivo.</translation>
+    </message>
+    <message>
+        <source>The file could not be read (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se pudo leer el archivo (%1).</translation>
+    </message>
+    <message>
+        <source>The WAV file grew too large for its disk.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El archivo WAV creció demasiado para su disco.</translation>
+    </message>
+    <message>
+        <source>Permission denied: the WAV file may not be written in this folder.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Permiso denegado: no se puede escribir el archivo WAV en esta carpeta.</translation>
+    </message>
+    <message>
+        <source>The disk is read-only: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El disco es de solo lectura: no se pudo escribir el archivo WAV.</translation>
+    </message>
+    <message>
+        <source>A folder has the WAV file&apos;s name.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Una carpeta tiene el nombre del archivo WAV.</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se pudo escribir el archivo WAV (%1).</translation>
+    </message>
+    <message>
+        <source>Made in a newer version of the Opus format, which this program cannot read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Creado con una versión más reciente del formato Opus, que este programa no puede leer.</translation>
+    </message>
+    <message>
+        <source>Uses a channel layout that this program cannot decode.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Usa una disposición de canales que este programa no puede decodificar.</translation>
+    </message>
+    <message>
+        <source>Damaged audio data: decoding stopped at the damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Datos de audio dañados: la decodificación se detuvo en el daño.</translation>
+    </message>
+    <message>
+        <source>The number of channels changes partway through the file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El número de canales cambia a mitad del archivo.</translation>
+    </message>
+    <message>
+        <source>The WAV file would overwrite the recording itself.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>El archivo WAV sobrescribiría la propia grabación.</translation>
+    </message>
+    <message>
+        <source>The file could not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se pudo leer el archivo.</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>No se pudo escribir el archivo WAV.</translation>
+    </message>
+    <message>
+        <source>Out of memory.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Memoria insuficiente.</translation>
+    </message>
 </context>
 </TS>

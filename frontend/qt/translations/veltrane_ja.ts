@@ -222,5 +222,80 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>アクセスが拒否されました: ファイルを読み取れません。</translation>
     </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルではなくフォルダーです。</translation>
+    </message>
+    <message>
+        <source>The file could not be read (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルを読み取れませんでした (%1)。</translation>
+    </message>
+    <message>
+        <source>The WAV file grew too large for its disk.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>WAV ファイルがディスクに対して大きくなりすぎました。</translation>
+    </message>
+    <message>
+        <source>Permission denied: the WAV file may not be written in this folder.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>アクセスが拒否されました: このフォルダーには WAV ファイルを書き込めません。</translation>
+    </message>
+    <message>
+        <source>The disk is read-only: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ディスクが読み取り専用です: WAV ファイルを書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>A folder has the WAV file&apos;s name.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>WAV ファイルと同じ名前のフォルダーがあります。</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>WAV ファイルを書き込めませんでした (%1)。</translation>
+    </message>
+    <message>
+        <source>Made in a newer version of the Opus format, which this program cannot read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>このプログラムでは読み取れない新しいバージョンの Opus 形式で作成されています。</translation>
+    </message>
+    <message>
+        <source>Uses a channel layout that this program cannot decode.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>このプログラムではデコードできないチャンネル配置を使用しています。</translation>
+    </message>
+    <message>
+        <source>Damaged audio data: decoding stopped at the damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>音声データが破損しています: 破損箇所でデコードを中止しました。</translation>
+    </message>
+    <message>
+        <source>The number of channels changes partway through the file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルの途中でチャンネル数が変わります。</translation>
+    </message>
+    <message>
+        <source>The WAV file would overwrite the recording itself.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>WAV ファイルが録音ファイルそのものを上書きしてしまいます。</translation>
+    </message>
+    <message>
+        <source>The file could not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>ファイルを読み取れませんでした。</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>WAV ファイルを書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Out of memory.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>メモリが不足しています。</translation>
+    </message>
 </context>
 </TS>

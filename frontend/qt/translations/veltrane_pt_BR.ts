@@ -222,5 +222,80 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>Permissão negada: o arquivo não pode ser lido.</translation>
     </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>É uma pasta, não um arquivo.</translation>
+    </message>
+    <message>
+        <source>The file could not be read (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Não foi possível ler o arquivo (%1).</translation>
+    </message>
+    <message>
+        <source>The WAV file grew too large for its disk.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>O arquivo WAV ficou grande demais para o disco.</translation>
+    </message>
+    <message>
+        <source>Permission denied: the WAV file may not be written in this folder.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Permissão negada: o arquivo WAV não pode ser gravado nesta pasta.</translation>
+    </message>
+    <message>
+        <source>The disk is read-only: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>O disco é somente leitura: não foi possível gravar o arquivo WAV.</translation>
+    </message>
+    <message>
+        <source>A folder has the WAV file&apos;s name.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Uma pasta tem o nome do arquivo WAV.</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Não foi possível gravar o arquivo WAV (%1).</translation>
+    </message>
+    <message>
+        <source>Made in a newer version of the Opus format, which this program cannot read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Criado em uma versão mais recente do formato Opus, que este programa não consegue ler.</translation>
+    </message>
+    <message>
+        <source>Uses a channel layout that this program cannot decode.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Usa um layout de canais que este programa não consegue decodificar.</translation>
+    </message>
+    <message>
+        <source>Damaged audio data: decoding stopped at the damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Dados de áudio danificados: a decodificação parou no ponto danificado.</translation>
+    </message>
+    <message>
+        <source>The number of channels changes partway through the file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>O número de canais muda no meio do arquivo.</translation>
+    </message>
+    <message>
+        <source>The WAV file would overwrite the recording itself.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>O arquivo WAV substituiria a própria gravação.</translation>
+    </message>
+    <message>
+        <source>The file could not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Não foi possível ler o arquivo.</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Não foi possível gravar o arquivo WAV.</translation>
+    </message>
+    <message>
+        <source>Out of memory.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>Memória insuficiente.</translation>
+    </message>
 </context>
 </TS>

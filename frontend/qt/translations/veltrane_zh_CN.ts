@@ -222,5 +222,80 @@
         <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
         <translation>权限被拒绝：无法读取该文件。</translation>
     </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>这是一个文件夹，不是文件。</translation>
+    </message>
+    <message>
+        <source>The file could not be read (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>无法读取该文件（%1）。</translation>
+    </message>
+    <message>
+        <source>The WAV file grew too large for its disk.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>WAV 文件过大，超出了其磁盘的限制。</translation>
+    </message>
+    <message>
+        <source>Permission denied: the WAV file may not be written in this folder.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>权限被拒绝：无法在此文件夹中写入 WAV 文件。</translation>
+    </message>
+    <message>
+        <source>The disk is read-only: the WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>磁盘为只读：无法写入 WAV 文件。</translation>
+    </message>
+    <message>
+        <source>A folder has the WAV file&apos;s name.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>有一个文件夹与 WAV 文件同名。</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written (%1).</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>无法写入 WAV 文件（%1）。</translation>
+    </message>
+    <message>
+        <source>Made in a newer version of the Opus format, which this program cannot read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>使用较新版本的 Opus 格式制作，本程序无法读取。</translation>
+    </message>
+    <message>
+        <source>Uses a channel layout that this program cannot decode.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>使用了本程序无法解码的声道布局。</translation>
+    </message>
+    <message>
+        <source>Damaged audio data: decoding stopped at the damage.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>音频数据已损坏：解码在损坏处停止。</translation>
+    </message>
+    <message>
+        <source>The number of channels changes partway through the file.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>文件中途声道数发生了变化。</translation>
+    </message>
+    <message>
+        <source>The WAV file would overwrite the recording itself.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>WAV 文件会覆盖录音文件本身。</translation>
+    </message>
+    <message>
+        <source>The file could not be read.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>无法读取该文件。</translation>
+    </message>
+    <message>
+        <source>The WAV file could not be written.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>无法写入 WAV 文件。</translation>
+    </message>
+    <message>
+        <source>Out of memory.</source>
+        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <translation>内存不足。</translation>
+    </message>
 </context>
 </TS>

@@ -6,16 +6,19 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTranslator>
 #include <ostream>
 #include <string>
 
 #include "about_dlg.h"
 #include "app_lifetime.h"
 #include "failure_details_dlg.h"
+#include "portable_wording.h"
 #include "veltrane_dlg.h"
 
 namespace {
@@ -87,6 +90,27 @@ TEST_P(WindowLanguage, EveryControlHoldsItsWholeText) {
     if (label->text().isEmpty()) continue;
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
         << label->text().toStdString();
+  }
+}
+
+// Every catalogue translates every text of the portable code, the failures' reasons too, with
+// the same places: none shows in English in a window that speaks another language.
+TEST(WindowCatalogues, TranslateEveryPortableText) {
+  install_window_translations();
+  const QDir folder(QStringLiteral(":/veltrane/translations"));
+  for (const char* language : {"de", "fr", "es", "pt_BR", "ja", "zh_CN"}) {
+    const QString name = QStringLiteral("veltrane_%1.qm").arg(QString::fromLatin1(language));
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(folder.filePath(name))) << language;
+    for (std::string_view pattern : portable_patterns()) {
+      const std::string source(pattern);
+      const QString text = catalogue.translate("PortableText", source.c_str());
+      EXPECT_FALSE(text.isEmpty()) << language << ": " << source;
+      // A translation keeps the pattern's places: a count or a name is never lost.
+      for (const char* slot : {"%1", "%2", "%3"})
+        EXPECT_EQ(source.find(slot) == std::string::npos, !text.contains(QLatin1String(slot)))
+            << language << ": " << source << " -> " << text.toStdString();
+    }
   }
 }
 
