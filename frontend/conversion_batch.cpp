@@ -110,6 +110,10 @@ bool batch_has_details(const BatchResult& result) {
   return !result.failures.empty() || !result.damaged.empty() || !result.passed_over.empty();
 }
 
+bool batch_details_only_damage(const BatchResult& result) {
+  return result.failures.empty() && result.passed_over.empty() && !result.damaged.empty();
+}
+
 namespace {
 
 // One file's entry: its path, then each line of `said` indented under it.

@@ -97,6 +97,10 @@ std::string completion_text(const BatchResult& result);
 // Whether the batch has Details to show: a file failed, had damage or was passed over.
 bool batch_has_details(const BatchResult& result);
 
+// Whether every file of the batch converted and the Details tell only of damage: their title
+// then says so instead of "Files Not Converted".
+bool batch_details_only_damage(const BatchResult& result);
+
 // Which files failed and why, which converted with damage, then which the user named were passed
 // over: per file its path, then, indented, what became of it and the engine's messages.
 std::string failure_details(const BatchResult& result);

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 CFailureDetailsDlg::CFailureDetailsDlg(const QString& summary, const QString& details,
-                                       QWidget* parent)
+                                       bool only_damage, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("CFailureDetailsDlg"));
-  setWindowTitle(tr("Files Not Converted"));
+  setWindowTitle(only_damage ? tr("Files Converted with Damage") : tr("Files Not Converted"));
 
   auto* heading = new QLabel(summary, this);
   heading->setObjectName(QStringLiteral("failureSummary"));
@@ -25,7 +25,8 @@ CFailureDetailsDlg::CFailureDetailsDlg(const QString& summary, const QString& de
   list->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   list->setLineWrapMode(QPlainTextEdit::NoWrap);
   list->setPlainText(details);
-  list->setAccessibleName(tr("Files not converted and the reasons"));
+  list->setAccessibleName(only_damage ? tr("Files converted with damage and what was said")
+                                      : tr("Files not converted and the reasons"));
   heading->setBuddy(list);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

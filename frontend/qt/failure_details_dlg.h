@@ -10,5 +10,7 @@ class CFailureDetailsDlg : public QDialog {
 
  public:
   // `summary` is the status line's last word; `details` lists the files and their messages.
-  CFailureDetailsDlg(const QString& summary, const QString& details, QWidget* parent = nullptr);
+  // `only_damage`: every file converted, some with damage; the title says so.
+  CFailureDetailsDlg(const QString& summary, const QString& details, bool only_damage,
+                     QWidget* parent = nullptr);
 };

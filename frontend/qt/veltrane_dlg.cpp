@@ -286,6 +286,7 @@ void CVeltraneDlg::finish_batch() {
   } else {
     m_failureSummary = text;
     m_failureDetails = translated_failure_details(failure_details(result));
+    m_detailsOnlyDamage = batch_details_only_damage(result);
     m_detailsButton->show();
   }
   m_status->show_message(text);
@@ -293,7 +294,7 @@ void CVeltraneDlg::finish_batch() {
 }
 
 void CVeltraneDlg::show_failure_details() {
-  CFailureDetailsDlg details(m_failureSummary, m_failureDetails, this);
+  CFailureDetailsDlg details(m_failureSummary, m_failureDetails, m_detailsOnlyDamage, this);
   details.exec();
 }
 

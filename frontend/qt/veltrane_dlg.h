@@ -103,6 +103,7 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   std::shared_ptr<WindowRequests> m_requests;
   QString m_failureSummary;
   QString m_failureDetails;
+  bool m_detailsOnlyDamage = false;
   bool m_followsScreen = false;           // the window's screen changes are followed
   QMetaObject::Connection m_screenWatch;  // the current screen's changes of room
   bool m_initialised = false;

@@ -14,6 +14,7 @@
 // Strings.
 #define IDP_OLE_INIT_FAILED 100
 #define IDS_ABOUTBOX 101
+#define IDS_DETAILS_ONLY_DAMAGE 102
 // The portable code's texts, looked up by their English pattern (window_language.cpp).
 #define IDS_CONVERSION_COMPLETE 200
 #define IDS_ONE_FILE_FAILED 201

@@ -310,6 +310,7 @@ void CVeltraneDlg::finish_batch() {
   } else {
     m_failureSummary = text;
     m_failureDetails = translated_failure_details(m_instance, failure_details(result));
+    m_detailsOnlyDamage = batch_details_only_damage(result);
     // In Cancel's place, which is hidden now.
     ShowWindow(details, SW_SHOW);
   }
@@ -319,7 +320,7 @@ void CVeltraneDlg::finish_batch() {
 
 void CVeltraneDlg::OnDetails() {
   CFailureDetailsDlg details(m_instance);
-  details.DoModal(m_hWnd, m_failureSummary, m_failureDetails);
+  details.DoModal(m_hWnd, m_failureSummary, m_failureDetails, m_detailsOnlyDamage);
 }
 
 bool CVeltraneDlg::hide_for_client() {

@@ -88,6 +88,7 @@ class CVeltraneDlg : public WindowRequestTarget {
   UINT m_unusedLimitMilliseconds = 0;  // 0: the user is in control, nothing to wait for
   std::wstring m_failureSummary;
   std::wstring m_failureDetails;
+  bool m_detailsOnlyDamage = false;
   SIZE m_leastSize{0, 0};      // the window's size from its template, fitted to the screen
   std::wstring m_statusName;   // the file's name, or the message
   std::wstring m_statusPlace;  // "(k of n)", or empty

@@ -3,7 +3,8 @@
 # started with LANG=de_DE.UTF-8, it shows the German dialog, status line, last word, details and
 # About box; the taskbar button's progress is set while the batch runs (in the error state once
 # a damaged file has failed) and cleared at the end, as the window's log of its taskbar calls
-# (VELTRANE_TASKBAR_LOG) shows. With SHOT_PREFIX, a picture of the window's last word goes to
+# (VELTRANE_TASKBAR_LOG) shows. A batch whose only file converted with damage titles its details
+# for that. With SHOT_PREFIX, a picture of the window's last word goes to
 # SHOT_PREFIX-de.png.
 #
 #   window_desktop.sh VELTRANE_EXE WINDOW_PROBE_EXE LINUX_BIN_DIR PREFIX [SHOT_PREFIX]
@@ -77,4 +78,16 @@ grep -qx "Button:OK" <<<"$(tr -d '\r' <"$work/about")" || fail "About box: $(cat
 
 probe command esc
 probe gone 60 || fail "Esc did not end the window"
+
+# A batch whose one file converted with damage: its Details do not say "not converted".
+"$bin/make_opus_fixture" "$in/Loch.opus" --seconds 3 --damage hole >/dev/null
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 "$wine" "$veltrane" Loch.opus >"$work/veltrane2.out" 2>&1 &
+pids+=($!)
+probe wait 120 "status=Umgewandelt, aber die Datei war beschädigt." "details=visible" ||
+  fail "no German last word for the damaged file"
+probe command details
+probe details 60 "Mit Schäden umgewandelte Dateien" >"$work/details2" ||
+  fail "no details box titled for damage"
+probe command esc
+probe gone 60 || fail "Esc did not end the second window"
 echo "PASS"

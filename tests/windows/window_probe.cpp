@@ -216,7 +216,6 @@ BOOL CALLBACK find_box(HWND window, LPARAM search_pointer) {
   return FALSE;
 }
 
-// The visible dialog box of the main window's process with this caption, waited for.
 // The program's argument `index` as the system holds it, UTF-16 (argv is in the ANSI code page).
 std::wstring wide_argument(int index) {
   int count = 0;
@@ -227,6 +226,7 @@ std::wstring wide_argument(int index) {
   return argument;
 }
 
+// The visible dialog box of the main window's process with this caption, waited for.
 HWND wait_for_box(HWND main, const wchar_t* caption, double seconds) {
   BoxSearch search{0, caption, nullptr};
   GetWindowThreadProcessId(main, &search.process);
@@ -407,8 +407,9 @@ int main(int argc, char** argv) {
       HWND window = main_window();
       if (window == nullptr) return false;
       const std::vector<std::string> lines = state_lines(window);
+      // In UTF-8, as the lines are: a German "ä" is not in every ANSI code page.
       for (int i = 3; i < argc; ++i)
-        if (!has_line(lines, argv[i])) return false;
+        if (!has_line(lines, utf8(wide_argument(i)))) return false;
       return true;
     });
     if (!seen) {

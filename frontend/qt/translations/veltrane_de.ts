@@ -85,6 +85,14 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Files Converted with Damage</source>
+        <translation>Mit Schäden umgewandelte Dateien</translation>
+    </message>
+    <message>
+        <source>Files converted with damage and what was said</source>
+        <translation>Mit Schäden umgewandelte Dateien und was dazu gemeldet wurde</translation>
+    </message>
 </context>
 <context>
     <name>CVeltraneApp</name>

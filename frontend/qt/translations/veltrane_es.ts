@@ -85,6 +85,14 @@
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Files Converted with Damage</source>
+        <translation>Archivos convertidos con daños</translation>
+    </message>
+    <message>
+        <source>Files converted with damage and what was said</source>
+        <translation>Archivos convertidos con daños y lo que se informó</translation>
+    </message>
 </context>
 <context>
     <name>CVeltraneApp</name>

@@ -85,6 +85,14 @@
         <source>Close</source>
         <translation>Fermer</translation>
     </message>
+    <message>
+        <source>Files Converted with Damage</source>
+        <translation>Fichiers convertis malgré des dommages</translation>
+    </message>
+    <message>
+        <source>Files converted with damage and what was said</source>
+        <translation>Fichiers convertis malgré des dommages et ce qui a été signalé</translation>
+    </message>
 </context>
 <context>
     <name>CVeltraneApp</name>

@@ -85,6 +85,14 @@
         <source>Close</source>
         <translation>閉じる</translation>
     </message>
+    <message>
+        <source>Files Converted with Damage</source>
+        <translation>破損があるまま変換されたファイル</translation>
+    </message>
+    <message>
+        <source>Files converted with damage and what was said</source>
+        <translation>破損があるまま変換されたファイルと報告内容</translation>
+    </message>
 </context>
 <context>
     <name>CVeltraneApp</name>

@@ -85,6 +85,14 @@
         <source>Close</source>
         <translation>Fechar</translation>
     </message>
+    <message>
+        <source>Files Converted with Damage</source>
+        <translation>Arquivos convertidos com danos</translation>
+    </message>
+    <message>
+        <source>Files converted with damage and what was said</source>
+        <translation>Arquivos convertidos com danos e o que foi informado</translation>
+    </message>
 </context>
 <context>
     <name>CVeltraneApp</name>

@@ -85,6 +85,14 @@
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>Files Converted with Damage</source>
+        <translation>带损坏转换的文件</translation>
+    </message>
+    <message>
+        <source>Files converted with damage and what was said</source>
+        <translation>带损坏转换的文件及相关信息</translation>
+    </message>
 </context>
 <context>
     <name>CVeltraneApp</name>

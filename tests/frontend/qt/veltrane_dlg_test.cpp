@@ -307,14 +307,43 @@ TEST_P(WindowNamedAloneTest, IsNamedInTheLastWordWithAnEmptyBar) {
   QPushButton* details = child<QPushButton>("detailsButton");
   ASSERT_TRUE(details->isVisible());
   QString listed;
+  QString title;
   QTimer::singleShot(0, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
     ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
     listed = dialog->findChild<QPlainTextEdit*>("failureList")->toPlainText();
     dialog->close();
   });
   details->click();
+  EXPECT_EQ(title, "Files Not Converted");
   EXPECT_TRUE(listed.startsWith(QString::fromStdString(path) + "\n    ")) << listed.toStdString();
+}
+
+// Every file converted, one with damage: the Details tell of the damage, and their title and
+// what a screen reader hears of the list say the files were converted.
+TEST_F(WindowTest, DetailsOfABatchWithOnlyDamageSayItsFilesConverted) {
+  const std::string path = folder_.file("hole.opus");
+  conversion_files::write_opus(path, 1, kSecond / 4);
+  drop_urls(window_, {file_url(path.c_str())});
+  ASSERT_EQ(queued().size(), 1u);
+  conversion_batch().file_started();
+  conversion_batch().file_damaged(path, "Damage at 0:01: a page is missing.\n");
+  empty_queue();
+  ASSERT_TRUE(wait_until([&] { return status()->text() == "Converted, but the file had damage."; }))
+      << status()->text().toStdString();
+  QString title;
+  QString list_name;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    list_name = dialog->findChild<QPlainTextEdit*>("failureList")->accessibleName();
+    dialog->close();
+  });
+  child<QPushButton>("detailsButton")->click();
+  EXPECT_EQ(title, "Files Converted with Damage");
+  EXPECT_EQ(list_name, "Files converted with damage and what was said");
 }
 
 INSTANTIATE_TEST_SUITE_P(
