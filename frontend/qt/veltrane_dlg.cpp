@@ -282,6 +282,7 @@ void CVeltraneDlg::finish_batch() {
   if (!batch_has_details(result)) {
     m_failureSummary.clear();
     m_failureDetails.clear();
+    m_detailsOnlyDamage = false;
     m_detailsButton->hide();
   } else {
     m_failureSummary = text;

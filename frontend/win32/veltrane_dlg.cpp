@@ -306,6 +306,7 @@ void CVeltraneDlg::finish_batch() {
   if (!batch_has_details(result)) {
     m_failureSummary.clear();
     m_failureDetails.clear();
+    m_detailsOnlyDamage = false;
     ShowWindow(details, SW_HIDE);
   } else {
     m_failureSummary = text;
