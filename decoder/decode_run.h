@@ -36,6 +36,7 @@ struct DecodeSettings {
   const char* save_range_path = nullptr;
   float packet_loss_percent = -1.0f;
   bool wav_output = false;
+  bool output_name_made = false;  // the caller made the output's name: a regular file or nothing
   int channels = 0;
   int mapping_family = 0;
 };

@@ -369,16 +369,10 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   return run.status;
 }
 
-}  // namespace
-
-int decoder_main(int argc, char** argv, RunMessageReceiver& receiver) {
-  const RunMessageScope scope(&receiver);
-  return decoder_main(argc, argv);
-}
-
-int decoder_main(int argc, char** argv) {
+int run_decoder(int argc, char** argv, const RunSetup& setup) {
   DecodeSettings settings;
   DecodeRun run;
+  settings.output_name_made = setup.output_name_made;
 
   int first_positional = argc;
   switch (scan_options(argc, argv, settings, &first_positional)) {
@@ -412,4 +406,20 @@ int decoder_main(int argc, char** argv) {
   run.status = convert(settings, run);
   release_run(settings, run);
   return run.status;
+}
+
+}  // namespace
+
+int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunSetup& setup) {
+  const RunMessageScope scope(&receiver);
+  return run_decoder(argc, argv, setup);
+}
+
+int decoder_main(int argc, char** argv, RunMessageReceiver& receiver) {
+  const RunMessageScope scope(&receiver);
+  return run_decoder(argc, argv, RunSetup{});
+}
+
+int decoder_main(int argc, char** argv) {
+  return run_decoder(argc, argv, RunSetup{});
 }

@@ -87,3 +87,7 @@ void engine_run_failed(RunFailure reason, int system_error) {
 void engine_damage_passed_over() {
   if (t_receiver != nullptr) t_receiver->damage_passed_over();
 }
+
+void engine_older_file_kept() {
+  if (t_receiver != nullptr) t_receiver->older_file_kept();
+}

@@ -29,3 +29,6 @@ void engine_run_failed(RunFailure reason, int system_error);
 
 // The run passed over damage in its input.
 void engine_damage_passed_over();
+
+// The run failed and left the file already at the output's name as it was.
+void engine_older_file_kept();

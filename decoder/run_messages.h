@@ -18,6 +18,10 @@ enum class RunFailure {
   kOutputIsInput,        // the output would overwrite the input
   kOutputUnwritable,     // the output could not be created or written; the system's error says why
   kOutOfMemory,
+  kOutputIsLink,        // a name the caller made is a symbolic link: nothing is written through it
+  kOutputNotRegular,    // a name the caller made is a pipe, a device or a folder
+  kOutputInUse,         // another program holds the output file open (Windows)
+  kDecoderStopped,      // the decoding process ended on this file (a crash, its limits)
   kOther,  // said in the messages only (options, playback, the range log)
 };
 
@@ -31,4 +35,6 @@ class RunMessageReceiver {
   virtual void failed(RunFailure reason, int system_error) = 0;
   // The decoder passed over a gap in the input (missing or damaged pages) and went on.
   virtual void damage_passed_over() = 0;
+  // The run failed, and the file that was already at the output's name was left as it was.
+  virtual void older_file_kept() {}
 };

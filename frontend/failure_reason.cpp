@@ -50,6 +50,14 @@ std::string failure_reason_text(RunFailure reason, int system_error) {
     case RunFailure::kOutputIsInput: return "The WAV file would overwrite the recording itself.";
     case RunFailure::kOutputUnwritable: return output_words(system_error);
     case RunFailure::kOutOfMemory: return "Out of memory.";
+    case RunFailure::kOutputIsLink:
+      return "The WAV file's name is a symbolic link: nothing was written through it.";
+    case RunFailure::kOutputNotRegular:
+      return "Something that is not a file (a pipe, a device) has the WAV file's name.";
+    case RunFailure::kOutputInUse: return "Another program has the WAV file open.";
+    case RunFailure::kDecoderStopped:
+      return "The decoder stopped on this file: it may be damaged or crafted; nothing else was "
+             "affected.";
     case RunFailure::kOther: return {};
   }
   return {};

@@ -14,6 +14,7 @@ class RunLog final : public RunMessageReceiver {
   void message(std::string_view text) override;
   void failed(RunFailure reason, int system_error) override;
   void damage_passed_over() override;
+  void older_file_kept() override { older_file_kept_ = true; }
 
   // Everything the run said while it is short. A longer text keeps its first and its last part,
   // whole lines each, with a line in between that says how many were left out: the run's final
@@ -26,6 +27,9 @@ class RunLog final : public RunMessageReceiver {
   // True when the decoder passed over damage in the input.
   bool damaged() const { return damage_count_ > 0; }
 
+  // True when the run failed and left the file already at the output's name as it was.
+  bool kept_older_file() const { return older_file_kept_; }
+
  private:
   std::string head_;  // the first bytes the run said
   std::string tail_;  // the last bytes after head_'s, at least kTailBytes of them once it is full
@@ -35,4 +39,5 @@ class RunLog final : public RunMessageReceiver {
   RunFailure reason_ = RunFailure::kOther;
   int system_error_ = 0;
   size_t damage_count_ = 0;
+  bool older_file_kept_ = false;
 };
