@@ -209,6 +209,17 @@ bool allocate_buffers(const DecodeSettings& settings, DecodeRun& run) {
   return true;
 }
 
+// What becomes of the run's output file. A run that got as far as decoding replaces the file,
+// as far as it got; one that did not leaves the file as it was. A run that failed, or was stopped
+// before its first sample, takes the name only where nothing had it: it never costs the user a
+// whole older file.
+OutputEnd output_end(const DecodeRun& run) {
+  if (!run.started) return OutputEnd::kDiscard;
+  if (run.status != 0) return OutputEnd::kKeepUnlessOlder;
+  if (run.audio_bytes == 0 && !conversion_active.load()) return OutputEnd::kKeepUnlessOlder;
+  return OutputEnd::kKeep;
+}
+
 // The one exit path: frees and closes whatever the run holds, however far it got.
 void release_run(const DecodeSettings& settings, DecodeRun& run) {
   if (run.device_opened) device_close();
@@ -237,20 +248,27 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
     }
     run.output = nullptr;
   }
-  // A run that got as far as decoding replaces the file, as far as it got; one that did not
-  // leaves the file as it was.
-  if (run.output_file != nullptr && output_file_finish(run.output_file, run.started) != 0) {
-    engine_run_failed(RunFailure::kOutputUnwritable, errno);
-    end_progress_line();
-    engine_system_error(settings.output_path);
-    run.status = 1;
+  const OutputEnd end = output_end(run);
+  if (run.output_file != nullptr) {
+    bool older_kept = false;
+    if (output_file_finish(run.output_file, end, &older_kept) != 0) {
+      engine_run_failed(RunFailure::kOutputUnwritable, errno);
+      end_progress_line();
+      engine_system_error(settings.output_path);
+      run.status = 1;
+    }
+    if (older_kept && run.status != 0) {
+      engine_older_file_kept();
+      end_progress_line();
+      engine_message("The file that was already at '%s' was left as it was.\n",
+                     settings.output_path);
+    }
   }
   run.output_file = nullptr;
-  // The range log follows the output's rules: kept by a run that started, otherwise the file
-  // under its name stays as it was. Its write errors do not change the status.
+  // The range log follows the output's rules; its write errors do not change the status.
   if (run.range_output != nullptr) {
-    output_file_close(run.range_output, run.started);
-    if (output_file_finish(run.range_output, run.started) != 0) {
+    output_file_close(run.range_output, end != OutputEnd::kDiscard);
+    if (output_file_finish(run.range_output, end, nullptr) != 0) {
       end_progress_line();
       engine_system_error(settings.save_range_path);
     }
@@ -318,23 +336,40 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
     run.output = stdout;
     use_binary_mode(stdout);
   } else {
-    bool is_input = false;
-    run.output_file = output_file_open(settings.output_path, run.input_stream, &is_input);
+    OutputRefusal refusal = OutputRefusal::kNone;
+    run.output_file = output_file_open(settings.output_path, run.input_stream,
+                                       settings.output_name_made, &refusal);
     if (run.output_file == nullptr) {
-      if (is_input) {
-        engine_run_failed(RunFailure::kOutputIsInput, 0);
-        engine_message("Refusing to overwrite the input file '%s'.\n", settings.output_path);
-      } else {
-        engine_run_failed(RunFailure::kOutputUnwritable, errno);
-        engine_system_error(settings.output_path);
+      switch (refusal) {
+        case OutputRefusal::kIsInput:
+          engine_run_failed(RunFailure::kOutputIsInput, 0);
+          engine_message("Refusing to overwrite the input file '%s'.\n", settings.output_path);
+          break;
+        case OutputRefusal::kIsLink:
+          engine_run_failed(RunFailure::kOutputIsLink, 0);
+          engine_message("Refusing to write through the symbolic link '%s'.\n",
+                         settings.output_path);
+          break;
+        case OutputRefusal::kNotRegular:
+          engine_run_failed(RunFailure::kOutputNotRegular, 0);
+          engine_message("Refusing to write to '%s': it is not a regular file.\n",
+                         settings.output_path);
+          break;
+        case OutputRefusal::kNone:
+          // EBUSY: another program (a player) holds the file open where that keeps it.
+          engine_run_failed(
+              errno == EBUSY ? RunFailure::kOutputInUse : RunFailure::kOutputUnwritable, errno);
+          engine_system_error(settings.output_path);
+          break;
       }
       return 1;
     }
     run.output = output_file_stream(run.output_file);
     // Names that differ may still end in one file, through a link to a name not made yet.
     if (output_file_same_target(run.output_file, run.range_output)) {
-      std::fprintf(stderr, "The range log and the output are the same file: '%s'.\n",
-                   settings.save_range_path);
+      engine_run_failed(RunFailure::kOther, 0);
+      engine_message("The range log and the output are the same file: '%s'.\n",
+                     settings.save_range_path);
       return 1;
     }
   }

@@ -18,13 +18,31 @@
 // output each write their own, and the last to finish is what stays.
 struct OutputFile;
 
-// Opens the output named `path` (UTF-8). Removes what earlier runs that were killed left behind:
-// a temporary of this output under the name it takes and, when there was one, the temporaries
-// in the target's folder older than this run that no live run holds. When the output would replace,
-// or write into, the file that the open stream `input` reads (nullptr: none) - told by what is open
-// and what is there, not by names - nothing is touched and `is_input` is set. Returns nullptr, with
-// errno set unless `is_input`, when it is not opened; prints nothing.
-OutputFile* output_file_open(const char* path, FILE* input, bool* is_input);
+// Why output_file_open refused a name without a system error.
+enum class OutputRefusal {
+  kNone,
+  kIsInput,     // the output would replace, or write into, the file the input reads
+  kIsLink,      // the name was made by the caller and is a symbolic link
+  kNotRegular,  // the name was made by the caller and holds a pipe, a device or a folder
+};
+
+// Opens the output named `path` (UTF-8). A killed run's temporary of this output, proven ours by
+// its mark, is removed on the way, and then the other marked temporaries of this user in that
+// folder older than this run that no live run holds. When the output would replace, or write
+// into, the file that the open stream `input` reads (nullptr: none) - told by what is open and
+// what is there, not by names - nothing is touched. With `name_made` (the caller derived the
+// name, its user did not give it) only a regular file at the name, or nothing, is written: a
+// link, a pipe or a device there is refused, never followed or opened. Returns nullptr when it
+// is not opened, with `refusal` saying why or errno set; prints nothing.
+OutputFile* output_file_open(const char* path, FILE* input, bool name_made, OutputRefusal* refusal);
+
+// The same for a name its user gave: links are followed, pipes and devices written in place.
+inline OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
+  OutputRefusal refusal = OutputRefusal::kNone;
+  OutputFile* file = output_file_open(path, input, false, &refusal);
+  *is_input = refusal == OutputRefusal::kIsInput;
+  return file;
+}
 
 // True when the two open outputs would end in the same file (through links or not), told by the
 // folders and files that are open, not by names. Devices are shared harmlessly.
@@ -41,7 +59,15 @@ void output_file_write_text(OutputFile* file);
 // the close failed.
 int output_file_close(OutputFile* file, bool keep);
 
-// After output_file_close. With `keep`, puts the written file in place of the target; otherwise
-// removes the temporary, leaving the target as it was. Frees `file`. 0, or -1 with errno set when
-// the written file could not be put in place (it is removed then).
-int output_file_finish(OutputFile* file, bool keep);
+// What becomes of a written temporary.
+enum class OutputEnd {
+  kDiscard,          // removed; the target stays as it was
+  kKeep,             // takes the target's place
+  kKeepUnlessOlder,  // takes the target's name only when nothing has it by then (a failed run)
+};
+
+// After output_file_close: ends the output as `end` says, and frees `file`. `older_kept` (may be
+// nullptr) is set when a file at the target's name was left as it was although something was
+// written to take its place. 0, or -1 with errno set when the written file could not be put in
+// place (it is removed then, and the target stays as it was).
+int output_file_finish(OutputFile* file, OutputEnd end, bool* older_kept);

@@ -18,11 +18,11 @@ enum class RunFailure {
   kOutputIsInput,        // the output would overwrite the input
   kOutputUnwritable,     // the output could not be created or written; the system's error says why
   kOutOfMemory,
-  kOutputIsLink,        // a name the caller made is a symbolic link: nothing is written through it
-  kOutputNotRegular,    // a name the caller made is a pipe, a device or a folder
-  kOutputInUse,         // another program holds the output file open (Windows)
-  kDecoderStopped,      // the decoding process ended on this file (a crash, its limits)
-  kOther,  // said in the messages only (options, playback, the range log)
+  kOutputIsLink,      // a name the caller made is a symbolic link: nothing is written through it
+  kOutputNotRegular,  // a name the caller made is a pipe, a device or a folder
+  kOutputInUse,       // another program holds the output file open (Windows)
+  kDecoderStopped,    // the decoding process ended on this file (a crash, its limits)
+  kOther,             // said in the messages only (options, playback, the range log)
 };
 
 class RunMessageReceiver {

@@ -97,7 +97,8 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
     // last word names it, with why and with what the decoder said during this run (which also
     // reaches stderr). So does a file converted despite damage.
     RunLog log;
-    const int status = decoder_main(5, arguments, log);
+    // The WAV's name is ours, not the user's: nothing but a regular file there is written.
+    const int status = decoder_main(5, arguments, log, RunSetup{.output_name_made = true});
     end_run();
     if (status != 0) {
       conversion_batch().file_failed(input_path, log.failure_reason(), log.messages());

@@ -15,20 +15,25 @@
 #include <cstdlib>
 #include <string>
 
+#include "access_rules.h"
 #include "temporary_file.h"
 
 struct OutputFile {
   FILE* stream = nullptr;
   // For a disk file written as a temporary: the folder it is in, held open so that the name is
-  // replaced in that very folder, and the names of the target and of the temporary.
+  // replaced in that very folder, and the names of the target and of the temporary (empty while
+  // the temporary has no name).
   int folder = -1;
   std::string name;
   std::string temporary;
   dev_t device = 0;  // the temporary's identity, to rename nothing but our own file
   ino_t inode = 0;
   // A second descriptor of the temporary, which keeps its lock from the stream's close until it
-  // is renamed or removed: no other run takes it for a leftover meanwhile.
+  // is renamed or removed: no other run takes it for a leftover meanwhile. An unnamed temporary
+  // gets its name through it.
   int held = -1;
+  AccessRules rules;      // what the written file is given just before it takes the target's name
+  timespec started = {};  // leftovers older than the run may be removed
   // What the output ends in, to tell two outputs apart: the target's folder and name for a
   // temporary, and the regular file that is replaced or written in place.
   bool has_folder = false;
@@ -96,14 +101,22 @@ bool may_replace(int folder, const struct stat& existing) {
   return existing.st_uid == self || folder_info.st_uid == self || acts_for_any_owner();
 }
 
-// Wraps an open descriptor written in place: truncated only once it is known not to be the input.
-OutputFile* write_in_place(int descriptor, FILE* input, bool* is_input) {
+// Wraps an open descriptor written in place: truncated only once it is known not to be the input
+// (and, for a name the caller made, to be a regular file).
+OutputFile* write_in_place(int descriptor, FILE* input, bool name_made, OutputRefusal* refusal) {
   struct stat opened;
   if (fstat(descriptor, &opened) != 0 || is_input_file(input, opened)) {
-    *is_input = true;
+    *refusal = OutputRefusal::kIsInput;
     close(descriptor);
     return nullptr;
   }
+  if (name_made && !S_ISREG(opened.st_mode)) {
+    *refusal = OutputRefusal::kNotRegular;
+    close(descriptor);
+    return nullptr;
+  }
+  // Opened without waiting (a pipe); written as any file is.
+  if (name_made) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   FILE* stream = nullptr;
   if ((!S_ISREG(opened.st_mode) || ftruncate(descriptor, 0) == 0))
     stream = fdopen(descriptor, "wb");
@@ -121,64 +134,86 @@ OutputFile* write_in_place(int descriptor, FILE* input, bool* is_input) {
 }
 
 // Opened in place by name, as a device, a pipe or a name whose folder cannot be opened.
-OutputFile* open_in_place(const char* path, FILE* input, bool* is_input) {
+OutputFile* open_in_place(const char* path, FILE* input, OutputRefusal* refusal) {
   const int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (descriptor < 0) return nullptr;
-  return write_in_place(descriptor, input, is_input);
+  return write_in_place(descriptor, input, false, refusal);
 }
 
 // An existing file in its folder, opened in place without creating anything: a folder with the
 // sticky bit may refuse an open that could create (protected_regular) where a plain one works.
-OutputFile* open_existing_in_place(int folder, const std::string& name, FILE* input,
-                                   bool* is_input) {
-  const int descriptor = openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+OutputFile* open_existing_in_place(int folder, const std::string& name, FILE* input, bool name_made,
+                                   OutputRefusal* refusal) {
+  const int descriptor = openat(folder, name.c_str(),
+                                O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (name_made ? O_NONBLOCK : 0));
   const int error = errno;
   close(folder);
   if (descriptor < 0) {
+    // A link put at the name since it was looked at.
+    if (name_made && error == ELOOP) *refusal = OutputRefusal::kIsLink;
     errno = error;
     return nullptr;
   }
-  return write_in_place(descriptor, input, is_input);
-}
-
-// The replacement takes the place of `existing`: its owner and group where the system lets this
-// process give them (fchown changes nothing otherwise), then its permission bits.
-void take_over_attributes(int descriptor, const struct stat& existing) {
-  if (fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
-    [[maybe_unused]] const int group_only =
-        fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
-  }
-  fchmod(descriptor, existing.st_mode & 0777);
+  return write_in_place(descriptor, input, name_made, refusal);
 }
 
 }  // namespace
 
-OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
-  *is_input = false;
+namespace {
+
+// Refuses what a name the caller made must not be: a link or anything but a regular file.
+OutputFile* refuse(OutputRefusal why, OutputRefusal* refusal) {
+  *refusal = why;
+  errno = why == OutputRefusal::kIsLink ? ELOOP : EINVAL;
+  return nullptr;
+}
+
+}  // namespace
+
+OutputFile* output_file_open(const char* path, FILE* input, bool name_made,
+                             OutputRefusal* refusal) {
+  *refusal = OutputRefusal::kNone;
   timespec started = {};
   clock_gettime(CLOCK_REALTIME, &started);
-  // Devices, pipes and the process's own descriptors (/dev/stdout, /proc/self/fd/N) are
-  // written as they are: their links name no file that could be replaced.
-  struct stat followed;
-  if (::stat(path, &followed) == 0 && !S_ISREG(followed.st_mode))
-    return open_in_place(path, input, is_input);
-  const std::string target = final_target(path);
-  if (target.empty()) return nullptr;
-  if (target.starts_with("/proc/")) return open_in_place(path, input, is_input);
+  std::string target;
+  if (name_made) {
+    // Looked at, never followed or opened: a link could lead anywhere, a pipe could wait forever.
+    struct stat at;
+    if (lstat(path, &at) == 0) {
+      if (S_ISLNK(at.st_mode)) return refuse(OutputRefusal::kIsLink, refusal);
+      if (!S_ISREG(at.st_mode)) return refuse(OutputRefusal::kNotRegular, refusal);
+    }
+    target = path;
+  } else {
+    // Devices, pipes and the process's own descriptors (/dev/stdout, /proc/self/fd/N) are
+    // written as they are: their links name no file that could be replaced.
+    struct stat followed;
+    if (::stat(path, &followed) == 0 && !S_ISREG(followed.st_mode))
+      return open_in_place(path, input, refusal);
+    target = final_target(path);
+    if (target.empty()) return nullptr;
+    if (target.starts_with("/proc/")) return open_in_place(path, input, refusal);
+  }
   const size_t slash = target.rfind('/');
   const std::string folder_path = slash == std::string::npos ? "."
                                   : slash == 0               ? "/"
                                                              : target.substr(0, slash);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return open_in_place(path, input, is_input);
+  if (name.empty() || name == "." || name == "..") {
+    if (name_made) return refuse(OutputRefusal::kNotRegular, refusal);
+    return open_in_place(path, input, refusal);
+  }
 
   const int folder = open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return open_in_place(path, input, is_input);
+  if (folder < 0) return name_made ? nullptr : open_in_place(path, input, refusal);
   struct stat existing;
   const bool exists = fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+  if (exists && !S_ISREG(existing.st_mode) && (name_made || !S_ISLNK(existing.st_mode))) {
     close(folder);
-    return open_in_place(path, input, is_input);
+    if (name_made)
+      return refuse(S_ISLNK(existing.st_mode) ? OutputRefusal::kIsLink : OutputRefusal::kNotRegular,
+                    refusal);
+    return open_in_place(path, input, refusal);
   }
   const bool existing_file = exists && S_ISREG(existing.st_mode);
   // A file that may not be written is not replaced either.
@@ -190,13 +225,13 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   }
   // Replacing the input's name would lose the recording.
   if (existing_file && is_input_file(input, existing)) {
-    *is_input = true;
+    *refusal = OutputRefusal::kIsInput;
     close(folder);
     return nullptr;
   }
   // Known now rather than after the whole decode, when the rename would be refused.
   if (existing_file && !may_replace(folder, existing))
-    return open_existing_in_place(folder, name, input, is_input);
+    return open_existing_in_place(folder, name, input, name_made, refusal);
 
   struct stat read;
   const struct stat* spare = input_identity(input, &read) ? &read : nullptr;
@@ -206,7 +241,7 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   const int descriptor =
       create_temporary(folder, name, spare, &temporary, &temporary_is_input, &found_leftover);
   if (temporary_is_input) {
-    *is_input = true;
+    *refusal = OutputRefusal::kIsInput;
     close(folder);
     return nullptr;
   }
@@ -214,13 +249,12 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
     const int error = errno;
     // A file that may be written in a folder that takes no new files is written as it always was.
     if (existing_file && (error == EACCES || error == EPERM || error == EROFS))
-      return open_existing_in_place(folder, name, input, is_input);
+      return open_existing_in_place(folder, name, input, name_made, refusal);
     close(folder);
     errno = error;
     return nullptr;
   }
   if (found_leftover) remove_leftovers(folder, started, spare);
-  if (existing_file) take_over_attributes(descriptor, existing);
   struct stat created;
   const int held = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   FILE* stream = held >= 0 && fstat(descriptor, &created) == 0 ? fdopen(descriptor, "wb") : nullptr;
@@ -228,7 +262,7 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
     const int error = errno;
     if (held >= 0) close(held);
     close(descriptor);
-    unlinkat(folder, temporary.c_str(), 0);
+    if (!temporary.empty()) unlinkat(folder, temporary.c_str(), 0);
     close(folder);
     errno = error;
     return nullptr;
@@ -241,6 +275,9 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
   file->device = created.st_dev;
   file->inode = created.st_ino;
   file->held = held;
+  file->started = started;
+  file->rules = existing_file ? access_rules_of_file(folder, name, existing)
+                              : access_rules_of_new_file(folder);
   file->has_folder = fstat(folder, &file->folder_identity) == 0;
   file->has_file = existing_file;
   if (existing_file) file->file_identity = existing;
@@ -274,28 +311,83 @@ int output_file_close(OutputFile* file, bool keep) {
   return status;
 }
 
-int output_file_finish(OutputFile* file, bool keep) {
+namespace {
+
+// Whether anything has the name `name` in `folder`.
+bool name_taken(int folder, const std::string& name) {
+  struct stat entry;
+  return fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Puts the written file at the target's name, never over anything. 0, 1 when something had the
+// name (the temporary stays), or -1 with errno.
+int take_free_name(OutputFile* file) {
+  const char* name = file->name.c_str();
+  if (file->temporary.empty()) {
+    if (link_temporary(file->folder, file->held, file->name) == 0) return 0;
+    return errno == EEXIST ? 1 : -1;
+  }
+  const char* temporary = file->temporary.c_str();
+  if (renameat2(file->folder, temporary, file->folder, name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return 1;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the exclusive rename: a second link, taken only when free.
+  if (linkat(file->folder, temporary, file->folder, name, 0) != 0) return errno == EEXIST ? 1 : -1;
+  unlinkat(file->folder, temporary, 0);
+  return 0;
+}
+
+// Puts the written file in place of the target. 0 or -1 with errno.
+int take_target_name(OutputFile* file) {
+  if (file->temporary.empty()) {
+    bool found_leftover = false;
+    if (name_temporary(file->folder, file->held, file->name, &file->temporary, &found_leftover) !=
+        0) {
+      return -1;
+    }
+    if (found_leftover) remove_leftovers(file->folder, file->started, nullptr);
+  }
+  return renameat(file->folder, file->temporary.c_str(), file->folder, file->name.c_str());
+}
+
+}  // namespace
+
+int output_file_finish(OutputFile* file, OutputEnd end, bool* older_kept) {
   int status = 0;
+  bool kept = false;
   if (file->folder >= 0) {
-    const char* temporary = file->temporary.c_str();
     struct stat entry;
-    // Only the file this run wrote takes the target's place.
-    const bool ours = fstatat(file->folder, temporary, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      entry.st_dev == file->device && entry.st_ino == file->inode;
-    if (keep && !ours) {
+    // Only the file this run wrote takes the target's place; an unnamed one is ours by nature.
+    const bool ours =
+        file->temporary.empty() ||
+        (fstatat(file->folder, file->temporary.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         entry.st_dev == file->device && entry.st_ino == file->inode);
+    if (end == OutputEnd::kDiscard) {
+      kept = name_taken(file->folder, file->name);
+    } else if (!ours) {
       errno = ENOENT;
       status = -1;
-    } else if (keep && renameat(file->folder, temporary, file->folder, file->name.c_str()) != 0) {
-      status = -1;
+    } else {
+      apply_access_rules(file->held, file->rules);
+      if (end == OutputEnd::kKeep) {
+        status = take_target_name(file);
+      } else {
+        const int taken = take_free_name(file);
+        kept = taken == 1;
+        status = taken < 0 ? -1 : 0;
+      }
     }
-    if (ours && (!keep || status != 0)) {
+    const bool placed = end != OutputEnd::kDiscard && status == 0 && !kept;
+    if (ours && !placed && !file->temporary.empty()) {
       const int error = errno;
-      unlinkat(file->folder, temporary, 0);
+      unlinkat(file->folder, file->temporary.c_str(), 0);
       errno = error;
     }
+    if (status != 0) kept = name_taken(file->folder, file->name);
     close(file->folder);
   }
   if (file->held >= 0) close(file->held);
+  if (older_kept != nullptr) *older_kept = kept;
   delete file;
   return status;
 }

@@ -5,14 +5,14 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "temporary_name.h"
 #include "wide_text.h"
@@ -22,6 +22,11 @@ struct OutputFile {
   bool temporary_used = false;  // a disk file, written as `temporary` and moved onto `target`
   std::wstring target;
   std::wstring temporary;
+  // A second handle of the temporary, held from the stream's close until it is moved: nobody can
+  // open, delete or replace it meanwhile, and it is moved through this very handle.
+  HANDLE held = INVALID_HANDLE_VALUE;
+  // The older file's access list, which the replacement takes over; empty for a new name.
+  std::string older_access;
   bool has_file = false;  // the disk file the output ends in, when it exists
   BY_HANDLE_FILE_INFORMATION file_identity = {};
 };
@@ -51,9 +56,10 @@ int errno_for(DWORD error) {
     case ERROR_BUFFER_OVERFLOW: return ENAMETOOLONG;
     case ERROR_INVALID_NAME: return EINVAL;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case ERROR_ACCESS_DENIED:
+    // Another program (a player) has the file open.
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EBUSY;
+    case ERROR_ACCESS_DENIED:
     case ERROR_CURRENT_DIRECTORY:
     case ERROR_NETWORK_ACCESS_DENIED: return EACCES;
     default: return EIO;
@@ -142,65 +148,68 @@ size_t folder_length(const std::wstring& path) {
   return slash == std::wstring::npos ? 0 : slash + 1;
 }
 
-// Clears the name for a new temporary: nothing there, or a leftover that is deleted (which sets
-// `found_leftover`). A live run holds its temporary open without sharing deletion, so the system
-// refuses to delete it.
-bool claim(const std::wstring& temporary, bool* found_leftover) {
-  if (DeleteFileW(temporary.c_str())) {
-    *found_leftover = true;
-    return true;
+// The access list (DACL) of the file `name`, self-relative, as ReplaceFileW would keep it; empty
+// when there is none to keep.
+std::string access_list_of(const std::wstring& name, bool exists) {
+  if (!exists) return {};
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return {};
   }
+  std::string kept(static_cast<const char*>(descriptor), GetSecurityDescriptorLength(descriptor));
+  LocalFree(descriptor);
+  return kept;
+}
+
+// Gives the open file the access list kept by access_list_of.
+void give_access_list(HANDLE file, std::string& kept) {
+  if (kept.empty()) return;
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(kept.data());
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present) return;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const SECURITY_INFORMATION what =
+      DACL_SECURITY_INFORMATION |
+      ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                          : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, list, nullptr);
+}
+
+// Whether a new temporary may be made under `temporary`: only where nothing has the name. A
+// temporary is deleted by the system when its run ends without moving it (killed included), so
+// whatever has such a name is a live run's or no run's of ours, and is never deleted.
+bool name_is_free(const std::wstring& temporary) {
+  if (GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// Deletes the temporaries killed runs left in the folder of `target`, changed before `before`;
-// live runs' are refused by the system. Each folder is looked through once in the process, and
-// only where a leftover was found (reading a folder costs in proportion to its size).
-void remove_leftovers(const std::wstring& target, const FILETIME& before) {
-  const std::wstring folder = target.substr(0, folder_length(target));
-  BY_HANDLE_FILE_INFORMATION identity;
-  if (!identity_of(folder.empty() ? L"." : folder, &identity)) return;
-  static std::mutex lock;
-  static std::set<std::tuple<DWORD, DWORD, DWORD>> looked_through;
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (!looked_through
-             .emplace(identity.dwVolumeSerialNumber, identity.nFileIndexHigh,
-                      identity.nFileIndexLow)
-             .second) {
-      return;
-    }
-  }
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((folder + L".*.part").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-      continue;
-    if (!is_temporary_name<wchar_t>(std::wstring_view(found.cFileName))) continue;
-    if (CompareFileTime(&found.ftLastWriteTime, &before) >= 0) continue;
-    DeleteFileW((folder + found.cFileName).c_str());
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+// Sets or clears the temporary's deletion when its last handle closes.
+bool delete_when_closed(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
 }
 
-// A new hidden temporary for `target`, under the first name no live run holds; its stream, or
-// nullptr with errno set. `found_leftover` tells whether a killed run's was deleted on the way.
-FILE* create_temporary(const std::wstring& target, std::wstring* temporary, bool* found_leftover) {
-  *found_leftover = false;
+// A new hidden temporary for `target`, under the first name that is free; its stream and a
+// second handle in `held`, or nullptr with errno set. Shared with nobody but readers, and deleted
+// by the system should the run end without moving it.
+FILE* create_temporary(const std::wstring& target, std::wstring* temporary, HANDLE* held) {
   const size_t folder = folder_length(target);
   const std::wstring_view name = std::wstring_view(target).substr(folder);
-  for (unsigned attempt = 0; attempt < kAttempts;) {
+  for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
     const std::wstring candidate =
         target.substr(0, folder) + temporary_name<wchar_t>(name, attempt);
-    if (!claim(candidate, found_leftover)) {
-      ++attempt;
-      continue;
-    }
-    // Shared for reading only: deleting it, as a leftover, is refused while it is open.
-    const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (!name_is_free(candidate)) continue;
+    const HANDLE file =
+        CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_READ, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       // Another run took the name in the meantime.
@@ -208,20 +217,27 @@ FILE* create_temporary(const std::wstring& target, std::wstring* temporary, bool
       errno = errno_for(error);
       return nullptr;
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (descriptor < 0) {
-      CloseHandle(file);
-      DeleteFileW(candidate.c_str());
-      errno = EMFILE;
-      return nullptr;
-    }
-    FILE* stream = _fdopen(descriptor, "wb");
+    HANDLE second = INVALID_HANDLE_VALUE;
+    const bool ready = delete_when_closed(file, true) &&
+                       DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &second, 0,
+                                       FALSE, DUPLICATE_SAME_ACCESS);
+    const int descriptor =
+        ready ? _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY) : -1;
+    FILE* stream = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
     if (stream == nullptr) {
-      _close(descriptor);
-      DeleteFileW(candidate.c_str());
+      const int error = ready ? EMFILE : errno_for(GetLastError());
+      if (descriptor >= 0) {
+        _close(descriptor);
+      } else {
+        delete_when_closed(file, true);
+        CloseHandle(file);
+      }
+      if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+      errno = error;
       return nullptr;
     }
     *temporary = candidate;
+    *held = second;
     return stream;
   }
   errno = EEXIST;
@@ -244,17 +260,30 @@ OutputFile* open_directly(const std::wstring& target) {
 
 }  // namespace
 
-OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
-  *is_input = false;
-  FILETIME started;
-  GetSystemTimeAsFileTime(&started);
+OutputFile* output_file_open(const char* path, FILE* input, bool name_made,
+                             OutputRefusal* refusal) {
+  *refusal = OutputRefusal::kNone;
   const std::wstring named = to_wide(path);
   if (named.empty()) {
     errno = ENOENT;
     return nullptr;
   }
+  if (name_made) {
+    // A name the caller made is looked at, never followed: a link there could lead anywhere.
+    const DWORD at = GetFileAttributesW(named.c_str());
+    if (at != INVALID_FILE_ATTRIBUTES && (at & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      *refusal = OutputRefusal::kIsLink;
+      errno = ELOOP;
+      return nullptr;
+    }
+    if (at != INVALID_FILE_ATTRIBUTES && (at & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      *refusal = OutputRefusal::kNotRegular;
+      errno = EISDIR;
+      return nullptr;
+    }
+  }
   // A link stays a link: the file it leads to is what gets replaced.
-  const std::wstring target = final_target(named);
+  const std::wstring target = name_made ? named : final_target(named);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   const bool missing = !exists && GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -269,23 +298,32 @@ OutputFile* output_file_open(const char* path, FILE* input, bool* is_input) {
     if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
   }
   // Devices, folders, read-only files and unreachable folders are opened as they always were,
-  // failing with the run time's own error where they fail.
-  if (!missing && !disk_file) return open_directly(target);
+  // failing with the run time's own error where they fail; a name the caller made, only when
+  // it is a file on a disk.
+  if (!missing && !disk_file) {
+    if (name_made && exists && (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+      *refusal = OutputRefusal::kNotRegular;
+      errno = EINVAL;
+      return nullptr;
+    }
+    return open_directly(target);
+  }
   const std::wstring first_temporary =
       target.substr(0, folder_length(target)) +
       temporary_name<wchar_t>(std::wstring_view(target).substr(folder_length(target)));
   if (names_input(target, input) || names_input(first_temporary, input)) {
-    *is_input = true;
+    *refusal = OutputRefusal::kIsInput;
     return nullptr;
   }
   if (disk_file && !may_be_replaced(target)) return nullptr;
   std::wstring temporary;
-  bool found_leftover = false;
-  FILE* stream = create_temporary(target, &temporary, &found_leftover);
+  HANDLE held = INVALID_HANDLE_VALUE;
+  FILE* stream = create_temporary(target, &temporary, &held);
   if (stream == nullptr) return nullptr;
-  if (found_leftover) remove_leftovers(target, started);
   auto* file = new OutputFile;
   file->stream = stream;
+  file->held = held;
+  file->older_access = access_list_of(target, disk_file);
   file->temporary_used = true;
   file->target = target;
   file->temporary = temporary;
@@ -338,26 +376,67 @@ int output_file_close(OutputFile* file, bool keep) {
   return status;
 }
 
-int output_file_finish(OutputFile* file, bool keep) {
+namespace {
+
+// Moves the temporary onto its target through the held handle, over an existing file only with
+// `replace`. 0, 1 when a file had the name and `replace` was not given, or -1 with errno.
+int move_onto_target(OutputFile* file, bool replace) {
+  const size_t name_bytes = file->target.size() * sizeof(wchar_t);
+  std::string buffer(sizeof(FILE_RENAME_INFO) + name_bytes, '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::copy(file->target.begin(), file->target.end(), rename->FileName);
+  if (SetFileInformationByHandle(file->held, FileRenameInfo, rename,
+                                 static_cast<DWORD>(buffer.size()))) {
+    return 0;
+  }
+  const DWORD error = GetLastError();
+  if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return 1;
+  errno = errno_for(error);
+  return -1;
+}
+
+bool name_taken(const std::wstring& name) {
+  return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+int output_file_finish(OutputFile* file, OutputEnd end, bool* older_kept) {
   int status = 0;
+  bool kept = false;
   if (file->temporary_used) {
-    if (keep) {
-      // The file in place is not hidden, as the temporary was.
-      const DWORD attributes = GetFileAttributesW(file->temporary.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(file->temporary.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
-      if (!MoveFileExW(file->temporary.c_str(), file->target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (end == OutputEnd::kDiscard) {
+      kept = name_taken(file->target);
+    } else {
+      // The file in place is not hidden, as the temporary was, and stays.
+      FILE_BASIC_INFO basic = {};
+      if (GetFileInformationByHandleEx(file->held, FileBasicInfo, &basic, sizeof basic)) {
+        basic.FileAttributes &= ~FILE_ATTRIBUTE_HIDDEN;
+        if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(file->held, FileBasicInfo, &basic, sizeof basic);
+      }
+      give_access_list(file->held, file->older_access);
+      if (!delete_when_closed(file->held, false)) {
         set_errno_from_system();
         status = -1;
+      } else {
+        const int moved = move_onto_target(file, end == OutputEnd::kKeep);
+        kept = moved == 1;
+        status = moved < 0 ? -1 : 0;
       }
+      if (status != 0 || kept) {
+        const int error = errno;
+        delete_when_closed(file->held, true);
+        errno = error;
+      }
+      if (status != 0) kept = name_taken(file->target);
     }
-    if (!keep || status != 0) {
-      const int error = errno;
-      DeleteFileW(file->temporary.c_str());
-      errno = error;
-    }
+    CloseHandle(file->held);
   }
+  if (older_kept != nullptr) *older_kept = kept;
   delete file;
   return status;
 }

@@ -6,12 +6,17 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
@@ -79,7 +84,7 @@ struct EndingCase {
   // The command before the two file names, and how the run ends.
   std::vector<std::string> prefix;
   int status;
-  const char* message;  // the end of standard error
+  const char* message;  // the end of standard error, with OUT for the output's name
   bool replaced;        // the older file gives way to a valid WAV with true sizes
 };
 
@@ -101,7 +106,9 @@ TEST_P(RunEnding, OlderFileIsReplacedOnlyByAKeptOutput) {
   command.insert(command.end(), {RAVELIN_PATH, "--quiet", dir.file("in.opus"), out});
   const auto result = run_program(command.front(), {command.begin() + 1, command.end()});
   EXPECT_EQ(result.status, c.status) << result.err;
-  EXPECT_TRUE(result.err.ends_with(c.message)) << result.err;
+  std::string message = c.message;
+  if (const size_t at = message.find("OUT"); at != std::string::npos) message.replace(at, 3, out);
+  EXPECT_TRUE(result.err.ends_with(message)) << result.err;
   const std::vector<unsigned char> now = read_bytes(out);
   if (c.replaced) {
     EXPECT_NE(now, older);
@@ -118,19 +125,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RunEnding,
     ::testing::Values(
         EndingCase{"Completes", {}, 0, "", true},
-        // The header's 44 bytes do not fit under the file size limit.
+        // The header's 44 bytes do not fit under the file size limit (which standard error, a
+        // pipe here, escapes).
         EndingCase{"HeaderCannotBeWritten",
-                   {"/usr/bin/prlimit", "--fsize=40"},
+                   {"/bin/bash", "-c",
+                    "/usr/bin/prlimit --fsize=40 \"$@\" 2>&1 >/dev/null | cat >&2; "
+                    "exit ${PIPESTATUS[0]}",
+                    "bash"},
                    1,
-                   "Error writing WAV header.\n",
+                   "Error writing WAV header.\n"
+                   "The file that was already at 'OUT' was left as it was.\n",
                    false},
-        // Stopped by the limit after some samples: those are kept, as the run always did.
+        // Stopped by the limit after some samples: a failed run never costs the older file.
         EndingCase{"WriteFailsMidway",
                    {"/usr/bin/prlimit", "--fsize=20000"},
                    1,
-                   "Error writing to the output file.\n",
-                   true}),
+                   "Error writing to the output file.\n"
+                   "The file that was already at 'OUT' was left as it was.\n",
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With nothing at the name, a failed run keeps what it wrote: the samples so far, true sizes.
+TEST(Replacement, FailedRunWithNothingAtTheNameKeepsItsSamples) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(48000));
+  const std::string out = dir.file("out.wav");
+  const auto result = run_program(
+      "/usr/bin/prlimit", {"--fsize=20000", RAVELIN_PATH, "--quiet", dir.file("in.opus"), out});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error writing to the output file.\n");
+  const std::vector<unsigned char> now = read_bytes(out);
+  EXPECT_TRUE(finished_wav(now));
+  EXPECT_LE(now.size(), 20000u);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.opus", "out.wav"}));
+}
 
 TEST(Replacement, NewFileGetsTheModeOfTheUmask) {
   TempDir dir;
@@ -143,12 +171,18 @@ TEST(Replacement, NewFileGetsTheModeOfTheUmask) {
   EXPECT_EQ(permissions_of(dir.file("new.wav")), 0640u);
 }
 
-// A killed run's leftover has the next run's temporary name; whatever it is, it is removed and
-// never followed, so a link planted there cannot steer the output, or the range log, into
-// another file.
+// Marks a file as a killed run's temporary would be marked.
+void mark_as_ours(const std::string& path) {
+  ASSERT_EQ(::setxattr(path.c_str(), "user.veltrane.temporary", "1", 1, 0), 0) << path;
+}
+
+// What may lie under a temporary's name: only a killed run's own, marked, is removed; a file
+// of the user's that happens to have such a name, or a link planted there, is left exactly as
+// it is and never followed, so nothing can steer the output, or the range log, into another file.
 struct LeftoverCase {
   const char* name;
-  bool range_log;  // the leftover is the range log's, not the output's
+  bool range_log;  // under the range log's temporary name, not the output's
+  enum { kUsersFile, kLink, kOurLeftover } kind;
 };
 
 void PrintTo(const LeftoverCase& c, std::ostream* out) {
@@ -157,36 +191,51 @@ void PrintTo(const LeftoverCase& c, std::ostream* out) {
 
 class LeftoverTemporary : public ::testing::TestWithParam<LeftoverCase> {};
 
-TEST_P(LeftoverTemporary, IsReplacedAndNeverFollowed) {
-  const bool range_log = GetParam().range_log;
+TEST_P(LeftoverTemporary, OnlyOursIsRemovedNothingIsFollowed) {
+  const LeftoverCase& c = GetParam();
   TempDir dir;
   fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
   write_text(dir.file("victim"), "untouched");
-  for (const bool as_link : {false, true}) {
-    const std::string leftover = dir.file(range_log ? ".range.txt.part" : ".out.wav.part");
-    if (as_link) {
-      fs::create_symlink(dir.file("victim"), leftover);
-    } else {
-      write_text(leftover, "half a file");
-    }
-    std::vector<std::string> arguments = {"--quiet", dir.file("in.opus"), dir.file("out.wav")};
-    if (range_log) arguments.insert(arguments.begin() + 1, {"--save-range", dir.file("range.txt")});
-    const auto result = run_program(RAVELIN_PATH, arguments);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(finished_wav(read_bytes(dir.file("out.wav"))));
-    // One line per 20 ms packet of the 100 ms input.
-    if (range_log) {
-      EXPECT_EQ(read_text(dir.file("range.txt")), range_log_of(dir, dir.file("in.opus")));
-    }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
-    EXPECT_EQ(read_text(dir.file("victim")), "untouched");
+  const std::string leftover = dir.file(c.range_log ? ".range.txt.part" : ".out.wav.part");
+  if (c.kind == LeftoverCase::kLink) {
+    fs::create_symlink(dir.file("victim"), leftover);
+  } else {
+    write_text(leftover, "half a file");
+    if (c.kind == LeftoverCase::kOurLeftover) mark_as_ours(leftover);
   }
+  std::vector<std::string> arguments = {"--quiet", dir.file("in.opus"), dir.file("out.wav")};
+  if (c.range_log) arguments.insert(arguments.begin() + 1, {"--save-range", dir.file("range.txt")});
+  const auto result = run_program(RAVELIN_PATH, arguments);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(finished_wav(read_bytes(dir.file("out.wav"))));
+  if (c.range_log) {
+    EXPECT_EQ(read_text(dir.file("range.txt")), range_log_of(dir, dir.file("in.opus")));
+  }
+  EXPECT_EQ(read_text(dir.file("victim")), "untouched");
+  switch (c.kind) {
+    case LeftoverCase::kUsersFile: EXPECT_EQ(read_text(leftover), "half a file"); break;
+    case LeftoverCase::kLink:
+      EXPECT_TRUE(fs::is_symlink(leftover));
+      EXPECT_EQ(fs::read_symlink(leftover), dir.file("victim"));
+      break;
+    case LeftoverCase::kOurLeftover: EXPECT_FALSE(fs::exists(fs::symlink_status(leftover))); break;
+  }
+  // Nothing else is left: no temporary of this run under any name.
+  std::set<std::string> expected = {"in.opus", "out.wav", "victim"};
+  if (c.range_log) expected.insert("range.txt");
+  if (c.kind != LeftoverCase::kOurLeftover) expected.insert(fs::path(leftover).filename());
+  EXPECT_EQ(names_in(dir.path()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LeftoverTemporary,
-                         ::testing::Values(LeftoverCase{"Output", false},
-                                           LeftoverCase{"RangeLog", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeftoverTemporary,
+    ::testing::Values(LeftoverCase{"UsersFileAtOutputsName", false, LeftoverCase::kUsersFile},
+                      LeftoverCase{"LinkAtOutputsName", false, LeftoverCase::kLink},
+                      LeftoverCase{"OurLeftoverAtOutputsName", false, LeftoverCase::kOurLeftover},
+                      LeftoverCase{"UsersFileAtRangeLogsName", true, LeftoverCase::kUsersFile},
+                      LeftoverCase{"LinkAtRangeLogsName", true, LeftoverCase::kLink},
+                      LeftoverCase{"OurLeftoverAtRangeLogsName", true, LeftoverCase::kOurLeftover}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The link stays a link; its final target, in another folder, gets the data, and the temporary
 // is made beside that target, so that the rename stays within one folder.
@@ -288,6 +337,48 @@ bool wait_until_open(pid_t pid, const fs::path& path) {
     nanosleep(&pause, nullptr);
   }
   return false;
+}
+
+// The descriptor, as /proc/PID/fd/N, of the unnamed temporary `pid` writes in `folder`; empty
+// when none is open within some seconds.
+std::string wait_for_temporary(pid_t pid, const fs::path& folder) {
+  const std::string prefix = fs::canonical(folder).string() + "/#";
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int tries = 0; tries < 20000; ++tries) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error)) {
+      std::error_code unreadable;
+      if (fs::read_symlink(entry.path(), unreadable).string().starts_with(prefix))
+        return entry.path();
+    }
+    const timespec pause{0, 500 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return {};
+}
+
+// The temporary is readable by its owner alone from the moment it exists, whatever the umask:
+// another user cannot read the recording while it is written.
+TEST(Replacement, TemporaryIsTheOwnersAloneWhileWritten) {
+  TempDir dir;
+  const std::string in = dir.file("in.opus");
+  fixtures::write_opus_file(in, tone(48000));
+  const std::vector<unsigned char> input = read_bytes(in);
+  const mode_t previous = ::umask(0);
+  test_support::SpawnedProgram ravelin(RAVELIN_PATH, {"--quiet", "-", dir.file("out.wav")},
+                                       {.input_pipe = true, .output_pipe = false});
+  ::umask(previous);
+  ASSERT_TRUE(ravelin.send_bytes(input.data(), input.size() / 2));
+  const std::string temporary = wait_for_temporary(ravelin.pid(), dir.path());
+  ASSERT_NE(temporary, "");
+  struct stat info = {};
+  ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_TRUE(ravelin.send_bytes(input.data() + input.size() / 2, input.size() - input.size() / 2));
+  ravelin.close_input();
+  EXPECT_EQ(ravelin.wait().status, 0);
+  // Then it gets what a plain create gives under that umask.
+  EXPECT_EQ(permissions_of(dir.file("out.wav")), 0666u);
 }
 
 // The output name turns into a link to the input after the names were compared (a folder that
@@ -430,6 +521,135 @@ INSTANTIATE_TEST_SUITE_P(
                                        true, static_cast<gid_t>(kRunner)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Waits for `program` to end, at most `limit`; a program still running then is killed, and the
+// ending says so (nullopt).
+std::optional<test_support::Ending> ends_within(test_support::SpawnedProgram& program,
+                                                std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (program.running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(program.pid(), SIGKILL);
+      program.wait();
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return program.wait();
+}
+
+// What another user may leave under a run's temporary name, or make of its folder, can neither
+// stop a run nor steer it: another user's leftover in a shared folder (which the run may not
+// remove), and a leftover in a folder that takes no new files. Each run ends at once with the
+// WAV written, and the leftover as it was.
+struct UnremovableCase {
+  const char* name;
+  mode_t folder_mode;
+  uid_t leftover_owner;
+};
+
+void PrintTo(const UnremovableCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnremovableLeftover : public ::testing::TestWithParam<UnremovableCase> {};
+
+TEST_P(UnremovableLeftover, IsPassedByAndTheRunEnds) {
+  const UnremovableCase& c = GetParam();
+  std::string why;
+  const std::vector<std::string> runner = as_runner("", &why);
+  if (runner.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  fixtures::write_opus_file(dir.file("in.opus"), tone(48000));
+  ASSERT_EQ(::chmod(dir.file("in.opus").c_str(), 0644), 0);
+  const std::string share = dir.file("share");
+  fs::create_directory(share);
+  const std::string out = share + "/out.wav";
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  ASSERT_EQ(::chown(out.c_str(), kRunner, kRunner), 0);
+  const std::string leftover = share + "/.out.wav.part";
+  write_text(leftover, "half a file");
+  mark_as_ours(leftover);
+  ASSERT_EQ(::chown(leftover.c_str(), c.leftover_owner, c.leftover_owner), 0);
+  ASSERT_EQ(::chown(share.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(share.c_str(), c.folder_mode), 0);
+
+  std::vector<std::string> arguments(runner.begin() + 1, runner.end());
+  arguments.insert(arguments.end(), {RAVELIN_PATH, "--quiet", dir.file("in.opus"), out});
+  test_support::SpawnedProgram ravelin(runner.front(), arguments,
+                                       {.input_pipe = false, .output_pipe = false});
+  const auto ending = ends_within(ravelin, std::chrono::seconds(60));
+  ASSERT_TRUE(ending.has_value()) << "the run did not end";
+  EXPECT_EQ(ending->status, 0);
+  EXPECT_TRUE(finished_wav(read_bytes(out)));
+  EXPECT_NE(read_bytes(out), older);
+  EXPECT_EQ(read_text(leftover), "half a file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnremovableLeftover,
+    ::testing::Values(UnremovableCase{"AnotherUsersInASharedFolder", 01777, kOwner},
+                      // The runner's own leftover, in a folder where it may not remove it.
+                      UnremovableCase{"OwnInAFolderThatTakesNoNewFiles", 0555, kRunner}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stop reaches a run wherever it waits: opening a pipe named as the output or the range log
+// (which waits for a reader), or reading an input that sends nothing. It ends at once with the
+// status of the signal, and the older file stays as it was.
+struct WaitCase {
+  const char* name;
+  enum { kOutputPipe, kRangeLogPipe, kSilentInput } where;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StopWhileWaiting : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(StopWhileWaiting, EndsTheRunAtOnce) {
+  const WaitCase& c = GetParam();
+  TempDir dir;
+  const std::string in = dir.file("in.opus");
+  fixtures::write_opus_file(in, tone(48000));
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string out = dir.file("out.wav");
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  std::vector<std::string> arguments = {"--quiet", in, out};
+  if (c.where == WaitCase::kOutputPipe) arguments = {"--quiet", in, fifo};
+  if (c.where == WaitCase::kRangeLogPipe) arguments = {"--quiet", "--save-range", fifo, in, out};
+  if (c.where == WaitCase::kSilentInput) arguments = {"--quiet", "-", out};
+  test_support::SpawnedProgram ravelin(
+      RAVELIN_PATH, arguments,
+      {.input_pipe = c.where == WaitCase::kSilentInput, .output_pipe = false});
+  // Waiting in the very call, and staying there: an open of the pipe, or a read of standard
+  // input (the loader's own opens and reads at start-up pass in microseconds).
+  const std::string call =
+      std::to_string(c.where == WaitCase::kSilentInput ? SYS_read : SYS_openat) + " ";
+  const std::string call_file = "/proc/" + std::to_string(ravelin.pid()) + "/syscall";
+  bool waiting = false;
+  for (int tries = 0; tries < 400 && !waiting; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waiting = read_text(call_file).starts_with(call);
+    if (waiting) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waiting = waiting && read_text(call_file).starts_with(call);
+  }
+  ASSERT_TRUE(waiting) << read_text(call_file);
+  ::kill(ravelin.pid(), SIGTERM);
+  const auto ending = ends_within(ravelin, std::chrono::seconds(20));
+  ASSERT_TRUE(ending.has_value()) << "the stop did not reach the run";
+  EXPECT_EQ(ending->status, 128 + SIGTERM);
+  EXPECT_EQ(read_bytes(out), older);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopWhileWaiting,
+                         ::testing::Values(WaitCase{"OpeningAnOutputPipe", WaitCase::kOutputPipe},
+                                           WaitCase{"OpeningARangeLogPipe",
+                                                    WaitCase::kRangeLogPipe},
+                                           WaitCase{"ReadingASilentInput", WaitCase::kSilentInput}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A run that may give files away (root) gives the replacement the older file's owner and group.
 TEST(Replacement, OwnerAndGroupAreKept) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file as another user";
@@ -446,6 +666,58 @@ TEST(Replacement, OwnerAndGroupAreKept) {
   EXPECT_EQ(after.st_uid, kOwner);
   EXPECT_EQ(after.st_gid, kSharedGroup);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// A file's access list as getfacl shows it, without the name; empty when it cannot be read.
+std::string access_list(const std::string& path) {
+  const auto shown = run_program("/usr/bin/getfacl", {"-cp", path});
+  return shown.status == 0 ? shown.out : std::string();
+}
+
+// The replacement keeps the older file's access list: a user it names keeps access, and the
+// owning group it denies stays denied (no plain 0660 in its place).
+TEST(Replacement, OlderFilesAccessListIsKept) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string out = dir.file("out.wav");
+  const std::vector<unsigned char> older = make_older_wav(dir, out);
+  const auto set =
+      run_program("/usr/bin/setfacl", {"-m", "user:4242:rw-,group::---,mask::rw-,other::---", out});
+  ASSERT_EQ(set.status, 0) << set.err;
+  const std::string rules = access_list(out);
+  ASSERT_NE(rules.find("user:4242:rw-"), std::string::npos) << rules;
+  const mode_t mode = permissions_of(out);
+  const auto result = run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(read_bytes(out), older);
+  EXPECT_EQ(access_list(out), rules);
+  EXPECT_EQ(permissions_of(out), mode);
+}
+
+// A new file gets exactly what a plain create would have given it in its folder: with a default
+// access list, that list (not the umask).
+TEST(Replacement, NewFileGetsTheFoldersDefaultAccessList) {
+  TempDir dir;
+  fixtures::write_opus_file(dir.file("in.opus"), tone(4800));
+  const std::string folder = dir.file("shared");
+  fs::create_directory(folder);
+  const auto set =
+      run_program("/usr/bin/setfacl",
+                  {"-d", "-m", "user::rwx,user:4242:rw-,group::r-x,mask::rwx,other::r--", folder});
+  ASSERT_EQ(set.status, 0) << set.err;
+  const mode_t previous = ::umask(077);
+  const int plain = ::open((folder + "/plain.wav").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  ::umask(previous);
+  ASSERT_GE(plain, 0);
+  ::close(plain);
+  const auto result =
+      run_program("/bin/sh", {"-c", "umask 077 && exec \"$0\" --quiet \"$1\" \"$2\"", RAVELIN_PATH,
+                              dir.file("in.opus"), folder + "/new.wav"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string expected = access_list(folder + "/plain.wav");
+  ASSERT_NE(expected.find("user:4242:rw-"), std::string::npos) << expected;
+  EXPECT_EQ(access_list(folder + "/new.wav"), expected);
+  EXPECT_EQ(permissions_of(folder + "/new.wav"), permissions_of(folder + "/plain.wav"));
 }
 
 // The replacement is a new file: the target's other names keep the older contents.
@@ -479,12 +751,13 @@ TEST(OtherRuns, TwoRunsOnOneOutputBothSucceed) {
   // The headers and some audio; the rest waits until the second run is over.
   const size_t half = input.size() / 2;
   ASSERT_TRUE(first.send_bytes(input.data(), half));
-  ASSERT_TRUE(wait_until_open(first.pid(), dir.file(".out.wav.part")));
+  const std::string temporary = wait_for_temporary(first.pid(), dir.path());
+  ASSERT_NE(temporary, "");
 
   const auto second = run_program(RAVELIN_PATH, {"--quiet", in, out});
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_TRUE(finished_wav(read_bytes(out)));
-  EXPECT_TRUE(fs::exists(dir.file(".out.wav.part"))) << "the first run's temporary was removed";
+  EXPECT_TRUE(fs::exists(temporary)) << "the first run's temporary was taken";
 
   ASSERT_TRUE(first.send_bytes(input.data() + half, input.size() - half));
   first.close_input();
@@ -511,8 +784,9 @@ TEST(OtherRuns, RangeLogLinkedToAnOutputNotMadeYetIsRefused) {
 
 // Temporaries that killed runs left in the folder are removed by a run that finds one of its
 // own output (the sign that runs were killed there; reading a folder costs in proportion to its
-// size), whatever output they were for; never one a live run holds, one newer than the run, or
-// another user's.
+// size), whatever output they were for: only those proven ours by their mark, never one a live
+// run holds, one newer than the run, another user's, or a file of the user's own that merely
+// has such a name (a paused download's ".profile.part").
 struct FolderLeftoverCase {
   const char* name;
   bool own_leftover;  // the run's own output has a killed run's temporary
@@ -532,34 +806,45 @@ TEST_P(FolderLeftovers, AreRemovedWhereARunFindsItsOwn) {
     const timespec when[2] = {{::time(nullptr) + seconds, 0}, {::time(nullptr) + seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), when, 0), 0);
   };
-  std::vector<std::string> made = {".killed.wav.part", ".killed.wav.~2.part",
-                                   ".held.wav.part",   ".future.wav.part",
-                                   "not hidden.part",  ".other.wav.part.txt"};
+  const std::vector<std::string> ours = {".killed.wav.part", ".killed.wav.~2.part",
+                                         ".held.wav.part", ".future.wav.part"};
+  const std::vector<std::string> users = {".notes.part", ".profile.part", ".x.part",
+                                          "not hidden.part", ".other.wav.part.txt"};
+  std::vector<std::string> made = ours;
+  made.insert(made.end(), users.begin(), users.end());
   if (own_leftover) made.push_back(".out.wav.part");
   for (const std::string& name : made) {
     write_text(dir.file(name), "half a file");
+    if (std::find(users.begin(), users.end(), name) == users.end()) mark_as_ours(dir.file(name));
     age(name, -3600);
   }
+  // A user's file that looks like ours in every way but the mark.
+  write_text(dir.file(".x.part"), "RIFF$WAVEfmt ");
+  age(".x.part", -3600);
   age(".future.wav.part", 3600);
   // A live run holds its temporary locked.
   const int held = ::open(dir.file(".held.wav.part").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  std::set<std::string> expected = {"in.opus",          "out.wav",         ".held.wav.part",
-                                    ".future.wav.part", "not hidden.part", ".other.wav.part.txt"};
+  std::set<std::string> expected = {"in.opus", "out.wav", ".held.wav.part", ".future.wav.part"};
+  expected.insert(users.begin(), users.end());
   if (!own_leftover) expected.insert({".killed.wav.part", ".killed.wav.~2.part"});
   if (::geteuid() == 0) {
     write_text(dir.file(".someone's.wav.part"), "half a file");
+    mark_as_ours(dir.file(".someone's.wav.part"));
     age(".someone's.wav.part", -3600);
     ASSERT_EQ(::chown(dir.file(".someone's.wav.part").c_str(), kOwner, kOwner), 0);
     expected.insert(".someone's.wav.part");
   }
+  std::map<std::string, std::vector<unsigned char>> before;
+  for (const std::string& name : users) before[name] = read_bytes(dir.file(name));
 
   const auto result =
       run_program(RAVELIN_PATH, {"--quiet", dir.file("in.opus"), dir.file("out.wav")});
   ::close(held);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(names_in(dir.path()), expected);
+  for (const std::string& name : users) EXPECT_EQ(read_bytes(dir.file(name)), before[name]) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FolderLeftovers,

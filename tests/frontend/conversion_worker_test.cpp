@@ -284,3 +284,41 @@ TEST_F(ConversionWorkerTest, ADropWhileIdleIsConvertedAndAnExistingOutputReplace
 }
 
 }  // namespace
+
+// The WAV's name is the worker's own making, so whatever else is there is not written through:
+// a pipe at it would hold the worker (and every file after it) for good, a link could lead out
+// of the dropped folder (an unpacked archive's "y.wav -> ../thesis.txt"). Each fails with its
+// reason, nothing outside is touched, and the batch goes on.
+TEST_F(ConversionWorkerTest, APipeOrALinkAtAWavsNameFailsThatFileAlone) {
+  conversion_batch().finish();
+  const std::string drop_folder = folder_.file("unpacked");
+  std::filesystem::create_directory(drop_folder);
+  for (const char* name : {"a.opus", "b.opus", "y.opus", "z.opus"})
+    write_opus(drop_folder + "/" + name, 1, kSecond / 2);
+  ASSERT_EQ(mkfifo((drop_folder + "/b.wav").c_str(), 0600), 0);
+  fixtures::write_bytes(folder_.file("thesis.txt"), {'m', 'y', ' ', 't', 'h', 'e', 's', 'i', 's'});
+  std::filesystem::create_symlink("../thesis.txt", drop_folder + "/y.wav");
+
+  drop({drop_folder + "/a.opus", drop_folder + "/b.opus", drop_folder + "/y.opus",
+        drop_folder + "/z.opus"});
+  wait_until_queue_empty();
+
+  EXPECT_EQ(requests_since_start(), converted({"a.opus", "b.opus", "y.opus", "z.opus"}));
+  EXPECT_TRUE(is_full_wav(drop_folder + "/a.wav", 1, kSecond / 2));
+  EXPECT_TRUE(is_full_wav(drop_folder + "/z.wav", 1, kSecond / 2));
+  EXPECT_EQ(test_support::read_bytes(folder_.file("thesis.txt")),
+            (std::vector<unsigned char>{'m', 'y', ' ', 't', 'h', 'e', 's', 'i', 's'}));
+  EXPECT_TRUE(std::filesystem::is_symlink(drop_folder + "/y.wav"));
+  struct stat pipe_info = {};
+  ASSERT_EQ(lstat((drop_folder + "/b.wav").c_str(), &pipe_info), 0);
+  EXPECT_TRUE(S_ISFIFO(pipe_info.st_mode));
+  const BatchResult result = conversion_batch().finish();
+  ASSERT_EQ(result.failures.size(), 2u);
+  EXPECT_EQ(result.failures[0].path, drop_folder + "/b.opus");
+  EXPECT_EQ(result.failures[0].reason,
+            "Something that is not a file (a pipe, a device) has the WAV file's name.");
+  EXPECT_EQ(result.failures[1].path, drop_folder + "/y.opus");
+  EXPECT_EQ(result.failures[1].reason,
+            "The WAV file's name is a symbolic link: nothing was written through it.");
+  EXPECT_NE(result.failures[1].messages.find(drop_folder + "/y.wav"), std::string::npos);
+}

@@ -1,6 +1,7 @@
 // The output file on Windows: written as a hidden ".NAME.part" beside the target and moved onto it
-// only when the run keeps its output; the input is never replaced, a link is written through, and
-// a target another program holds is found before anything is written.
+// only as the run's end allows; the input is never replaced, a link the user named is written
+// through (one the caller made is refused), and a target another program holds is found before
+// anything is written.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -42,22 +43,27 @@ int entries_in(const fs::path& folder) {
 
 struct EndCase {
   const char* name;
-  bool keep;
-  bool leftover;  // a killed run's temporary is there before
+  ::OutputEnd end;
+  bool older;         // a file is at the target's name before
+  const char* after;  // the target's contents after the run
+  bool older_kept;
 };
 
 std::ostream& operator<<(std::ostream& out, const EndCase& row) {
   return out << row.name;
 }
 
-class OutputEnd : public ::testing::TestWithParam<EndCase> {};
+class RunEnd : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(OutputEnd, TargetChangesOnlyWhenKept) {
+// A run that fails takes the name only where nothing has it; a user's own file that merely has a
+// temporary's name is never touched.
+TEST_P(RunEnd, TargetChangesOnlyAsTheEndAllows) {
   const EndCase& c = GetParam();
   TempDir dir;
   const fs::path target = dir.path() / L"\u65e5\u672c out.wav";
-  write_bytes(target, "older");
-  if (c.leftover) write_bytes(dir.path() / L".\u65e5\u672c out.wav.part", "half");
+  if (c.older) write_bytes(target, "older");
+  const fs::path users = dir.path() / L".\u65e5\u672c out.wav.part";
+  write_bytes(users, "the user's own");
 
   bool is_input = true;
   OutputFile* file = output_file_open(utf8(target).c_str(), nullptr, &is_input);
@@ -65,19 +71,25 @@ TEST_P(OutputEnd, TargetChangesOnlyWhenKept) {
   EXPECT_FALSE(is_input);
   std::fputs("new\n", output_file_stream(file));
   // Nothing reaches the target while the run goes on.
-  EXPECT_EQ(read_bytes(target), "older");
-  EXPECT_EQ(output_file_close(file, c.keep), 0);
-  EXPECT_EQ(output_file_finish(file, c.keep), 0);
-  EXPECT_EQ(read_bytes(target), c.keep ? "new\n" : "older");
-  EXPECT_EQ(entries_in(dir.path()), 1);
+  EXPECT_EQ(read_bytes(target), c.older ? "older" : "");
+  EXPECT_EQ(output_file_close(file, c.end != ::OutputEnd::kDiscard), 0);
+  bool older_kept = !c.older_kept;
+  EXPECT_EQ(output_file_finish(file, c.end, &older_kept), 0);
+  EXPECT_EQ(older_kept, c.older_kept);
+  EXPECT_EQ(read_bytes(target), c.after);
+  EXPECT_EQ(read_bytes(users), "the user's own");
+  EXPECT_EQ(entries_in(dir.path()), c.after[0] == '\0' ? 1 : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OutputEnd,
-                         ::testing::Values(EndCase{"kept", true, false},
-                                           EndCase{"dropped", false, false},
-                                           EndCase{"kept_over_a_leftover", true, true},
-                                           EndCase{"dropped_with_a_leftover", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunEnd,
+    ::testing::Values(
+        EndCase{"kept", ::OutputEnd::kKeep, true, "new\n", false},
+        EndCase{"dropped", ::OutputEnd::kDiscard, true, "older", true},
+        EndCase{"failed_over_an_older_file", ::OutputEnd::kKeepUnlessOlder, true, "older", true},
+        EndCase{"failed_with_nothing_there", ::OutputEnd::kKeepUnlessOlder, false, "new\n", false},
+        EndCase{"dropped_with_nothing_there", ::OutputEnd::kDiscard, false, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputFile, TheFileTheInputReadsIsNotTouched) {
   TempDir dir;
@@ -104,7 +116,7 @@ OutputFile* open_output(const fs::path& path) {
 int end_run(OutputFile* file, const char* text, bool keep) {
   if (text != nullptr) std::fputs(text, output_file_stream(file));
   EXPECT_EQ(output_file_close(file, keep), 0);
-  return output_file_finish(file, keep);
+  return output_file_finish(file, keep ? ::OutputEnd::kKeep : ::OutputEnd::kDiscard, nullptr);
 }
 
 bool is_hidden(const fs::path& path) {
@@ -124,7 +136,7 @@ TEST(OutputFile, TheTemporaryIsHiddenAndTheResultIsNot) {
 }
 
 // A player holding the older file open, sharing no deletion: refused before anything is
-// written, with the system's reason, and the older file stays.
+// written, as a file another program has open, and the older file stays.
 TEST(OutputFile, ATargetAnotherProgramHoldsIsFoundFirst) {
   TempDir dir;
   const fs::path target = dir.path() / L"out.wav";
@@ -135,14 +147,34 @@ TEST(OutputFile, ATargetAnotherProgramHoldsIsFoundFirst) {
   bool is_input = true;
   errno = 0;
   EXPECT_EQ(output_file_open(utf8(target).c_str(), nullptr, &is_input), nullptr);
-  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(errno, EBUSY);
   EXPECT_FALSE(is_input);
   CloseHandle(player);
   EXPECT_EQ(read_bytes(target), "older");
   EXPECT_EQ(entries_in(dir.path()), 1);
 }
 
-// A move that fails says why, not always "Permission denied".
+// From the stream's close to the move, the run still holds its temporary: no other run, and no
+// one else, can delete, replace or open it for writing meanwhile.
+TEST(OutputFile, TheClosedTemporaryIsHeldUntilItIsMoved) {
+  TempDir dir;
+  const fs::path target = dir.path() / L"out.wav";
+  OutputFile* file = open_output(target);
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", output_file_stream(file));
+  EXPECT_EQ(output_file_close(file, true), 0);
+  const fs::path temporary = dir.path() / L".out.wav.part";
+  EXPECT_FALSE(DeleteFileW(temporary.c_str()));
+  EXPECT_EQ(CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(output_file_finish(file, ::OutputEnd::kKeep, nullptr), 0);
+  EXPECT_EQ(read_bytes(target), "new");
+  EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+// A move that fails says why, and leaves no temporary behind.
 TEST(OutputFile, AFailedMoveGivesTheSystemsReason) {
   TempDir dir;
   const fs::path target = dir.path() / L"out.wav";
@@ -150,11 +182,13 @@ TEST(OutputFile, AFailedMoveGivesTheSystemsReason) {
   ASSERT_NE(file, nullptr);
   std::fputs("new", output_file_stream(file));
   EXPECT_EQ(output_file_close(file, true), 0);
-  ASSERT_TRUE(DeleteFileW((dir.path() / L".out.wav.part").c_str()));
+  // A folder put at the name meanwhile: no file replaces a folder.
+  ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
   errno = 0;
-  EXPECT_EQ(output_file_finish(file, true), -1);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(entries_in(dir.path()), 0);
+  EXPECT_EQ(output_file_finish(file, ::OutputEnd::kKeep, nullptr), -1);
+  EXPECT_NE(errno, 0);
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(entries_in(dir.path()), 1);
 }
 
 // Two runs on one output: each writes its own temporary, and the last to finish stays.
@@ -193,28 +227,39 @@ TEST(OutputFile, OutputsEndingInOneFileAreTheSameTarget) {
   EXPECT_EQ(entries_in(dir.path()), 0);
 }
 
-// The temporaries killed runs left in the folder go where a run finds one of its own output;
-// a live run's stays (the system refuses).
-TEST(OutputFile, LeftoversInTheFolderAreRemoved) {
+// Nothing of the user's is ever taken for a leftover: hidden ".part" files of theirs, old or
+// new, stay as they are beside a run, which writes under the next free name instead. (A run of
+// ours leaves no temporary behind: the system deletes it with the run's last handle.)
+TEST(OutputFile, FilesThatLookLikeLeftoversAreNeverRemoved) {
   TempDir dir;
-  write_bytes(dir.path() / L".killed.wav.part", "half");
-  write_bytes(dir.path() / L".live.wav.part", "half");
-  const HANDLE old = CreateFileW((dir.path() / L".killed.wav.part").c_str(), FILE_WRITE_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(old, INVALID_HANDLE_VALUE);
-  FILETIME an_hour_ago;
-  GetSystemTimeAsFileTime(&an_hour_ago);
-  ULARGE_INTEGER value = {{an_hour_ago.dwLowDateTime, an_hour_ago.dwHighDateTime}};
-  value.QuadPart -= 36000000000ull;
-  an_hour_ago = {value.LowPart, value.HighPart};
-  ASSERT_TRUE(SetFileTime(old, nullptr, nullptr, &an_hour_ago));
-  CloseHandle(old);
+  for (const wchar_t* name : {L".live.wav.part", L".notes.part", L".profile.part", L".x.part"})
+    write_bytes(dir.path() / name, "the user's own");
   OutputFile* live = open_output(dir.path() / L"live.wav");
   ASSERT_NE(live, nullptr);
-  EXPECT_FALSE(fs::exists(dir.path() / L".killed.wav.part"));
-  EXPECT_TRUE(fs::exists(dir.path() / L".live.wav.part"));
-  EXPECT_EQ(end_run(live, nullptr, false), 0);
+  EXPECT_TRUE(fs::exists(dir.path() / L".live.wav.~1.part"));
+  EXPECT_EQ(end_run(live, "new", true), 0);
+  for (const wchar_t* name : {L".live.wav.part", L".notes.part", L".profile.part", L".x.part"})
+    EXPECT_EQ(read_bytes(dir.path() / name), "the user's own");
+  EXPECT_EQ(read_bytes(dir.path() / L"live.wav"), "new");
+  EXPECT_EQ(entries_in(dir.path()), 5);
+}
+
+// A name the caller made is never written through: a link at it is refused, and what it leads
+// to stays as it was.
+TEST(OutputFile, ALinkAtAMadeNameIsRefused) {
+  TempDir dir;
+  const fs::path real = dir.path() / L"thesis.txt";
+  const fs::path link = dir.path() / L"y.wav";
+  write_bytes(real, "my thesis");
+  if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), 0))
+    GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
+  if ((GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    GTEST_SKIP() << "this system shows the link as a plain file";
+  OutputRefusal refusal = OutputRefusal::kNone;
+  EXPECT_EQ(output_file_open(utf8(link).c_str(), nullptr, true, &refusal), nullptr);
+  EXPECT_EQ(refusal, OutputRefusal::kIsLink);
+  EXPECT_EQ(read_bytes(real), "my thesis");
+  EXPECT_EQ(entries_in(dir.path()), 2);
 }
 
 // A symbolic link at the name stays a link, and the file it leads to gets the output.

@@ -19,6 +19,7 @@ bin="$(cd "$1" && pwd)"
 shift
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/e2e_common.sh"
+. "$here/../../support/bystanders.sh"
 e2e_begin
 
 # A copy in a folder of its own, so that a crash dump beside it would be seen.
@@ -67,6 +68,9 @@ begin_row() {
   export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$row/bus.address")"
   # The state file is the row's: the shared helpers read $work/state.
   ln -sfn "$row/state" "$work/state"
+  # The user's other files beside the recordings, which no ending may touch.
+  plant_bystanders "$row"
+  planted="$(snapshot_planted "$row")"
 }
 
 end_row_session() {
@@ -124,16 +128,19 @@ ended_with() {
   [ "$status" = "$expected" ] || fail "veltrane ended with status $status, not $1"
 }
 
-# What every row leaves: no dump, no temporary, every WAV whole.
+# What every row leaves: no dump, no temporary, every WAV it wrote whole, and the user's other
+# files as they were.
 left_sound() {
   local dumps parts wav
   dumps="$(find "$work/bin" -name '*.dmp')"
   [ -z "$dumps" ] || fail "a crash dump was written: $dumps"
-  parts="$(find "$row" -name '.*.part')"
+  parts="$(find "$row" -name '.*.part' ! -name .notes.part ! -name .profile.part ! -name .x.part)"
   [ -z "$parts" ] || fail "a temporary was left: $parts"
   while IFS= read -r -d '' wav; do
     wav_sizes_true "$wav" || fail "$(basename "$wav"): the header's sizes are not the file's"
-  done < <(find "$row" -name '*.wav' -print0)
+  done < <(find "$row" -name '*.wav' ! -name older.wav ! -name link.wav -print0)
+  [ "$(snapshot_planted "$row")" = "$planted" ] ||
+    fail "the user's other files changed: $(diff <(echo "$planted") <(snapshot_planted "$row"))"
 }
 
 # The window's state file shows the file $1 (its status line) with a second or more converted.
@@ -190,14 +197,32 @@ row_file_size_limit() {
   # 1 MiB: the minute's WAV (1.9 MB) cannot be written, the note's can.
   start_veltrane ulimit-f 1024 -- talk.opus note.opus
   wait_for 120 state_has "status=1 of 2 files could not be converted." || fail "no last word"
-  # The engine's rule for a run that got as far as decoding: the file is replaced by what could
-  # be written, with its true sizes (checked below); otherwise the older one stays as it was.
-  if ! cmp -s "$row/talk.wav" "$work/older.wav"; then
-    [ "$(stat -c %s "$row/talk.wav")" -le $((1024 * 1024)) ] || fail "talk.wav beyond the limit"
-  fi
+  # A run that fails never costs the user the file that was there: the older one, byte for byte.
+  cmp -s "$row/talk.wav" "$work/older.wav" || fail "the failed run replaced the older talk.wav"
   [ -f "$row/note.wav" ] || fail "the batch did not go on"
   kill -TERM "$veltrane_pid"
   ended_with "signal TERM"
+  left_sound
+}
+
+# Cancel (Esc) or OK (Enter) while a file is being written over an older one: the file is
+# finished early with its true sizes and takes the name, and the program ends with status 0.
+row_button_mid_file() {
+  begin_row "$1-mid-file"
+  cp "$work/long.opus" "$row/talk.opus"
+  "$bin/ravelin" --quiet --rate 8000 "$work/short.opus" "$row/talk.wav"
+  cp "$row/talk.wav" "$work/older.wav"
+  start_veltrane -- talk.opus
+  wait_for 30 has_window "$veltrane_pid" || fail "no window"
+  wait_for 120 mid_file talk.opus || fail "never saw talk.opus converting"
+  local key=Escape
+  [ "$1" = ok ] && key=Return
+  press_until "$(window_of "$veltrane_pid")" "$key" sh -c "! kill -0 $veltrane_pid" ||
+    fail "$1 did not end it"
+  ended_with 0
+  ! cmp -s "$row/talk.wav" "$work/older.wav" || fail "the stopped file did not take the name"
+  [ "$(stat -c %s "$row/talk.wav")" -lt $((44 + 1800 * 16000 * 2)) ] ||
+    fail "the conversion went on to the end"
   left_sound
 }
 
@@ -311,13 +336,16 @@ row_bus_window_used_by_a_drop() {
 
 rows=("$@")
 [ ${#rows[@]} -gt 0 ] || rows=(x-killed-idle x-killed-mid-file stderr-broken-pipe file-size-limit
-  sigterm-with-menu sigterm-with-about sigterm-with-details bus-window-used-by-a-drop)
+  cancel-mid-file ok-mid-file sigterm-with-menu sigterm-with-about sigterm-with-details
+  bus-window-used-by-a-drop)
 for name in "${rows[@]}"; do
   case "$name" in
     x-killed-idle) row_x_killed_idle ;;
     x-killed-mid-file) row_x_killed_mid_file ;;
     stderr-broken-pipe) row_stderr_broken_pipe ;;
     file-size-limit) row_file_size_limit ;;
+    cancel-mid-file) row_button_mid_file cancel ;;
+    ok-mid-file) row_button_mid_file ok ;;
     sigterm-with-menu) row_sigterm_with_open menu ;;
     sigterm-with-about) row_sigterm_with_open about ;;
     sigterm-with-details) row_sigterm_with_open details ;;
