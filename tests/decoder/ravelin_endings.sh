@@ -82,12 +82,13 @@ ended_with() {
   [ "$status" = "$1" ] || fail "ravelin ended with $status, not $1: $(cat "$row/err")"
 }
 
-# The size of the unnamed temporary ravelin writes in the folder; fails while there is none.
+# The size of the temporary ravelin writes in the folder (unnamed, or named where the file system
+# cannot do without); fails while there is none.
 temporary_size() {
   local fd
   for fd in /proc/"$ravelin_pid"/fd/*; do
     case "$(readlink "$fd")" in
-      "$folder/#"*) stat -L -c %s "$fd"; return 0 ;;
+      "$folder/#"* | "$folder/.out.wav"*.part) stat -L -c %s "$fd"; return 0 ;;
     esac
   done
   return 1

@@ -253,11 +253,20 @@ TEST(OutputFile, ALinkAtAMadeNameIsRefused) {
   write_bytes(real, "my thesis");
   if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), 0))
     GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
-  if ((GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
     GTEST_SKIP() << "this system shows the link as a plain file";
   OutputRefusal refusal = OutputRefusal::kNone;
-  EXPECT_EQ(output_file_open(utf8(link).c_str(), nullptr, true, &refusal), nullptr);
-  EXPECT_EQ(refusal, OutputRefusal::kIsLink);
+  OutputFile* file = output_file_open(utf8(link).c_str(), nullptr, true, &refusal);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // Wine shows a link it made as nothing at all: then the name is taken, never written through.
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(end_run(file, "new", true), 0);
+    EXPECT_EQ(read_bytes(link), "new");
+  } else {
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(refusal, OutputRefusal::kIsLink);
+  }
   EXPECT_EQ(read_bytes(real), "my thesis");
   EXPECT_EQ(entries_in(dir.path()), 2);
 }

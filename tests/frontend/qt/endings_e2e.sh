@@ -1,13 +1,16 @@
 #!/bin/bash
 # The ends that the surroundings choose, against the real program on a real X server (Xvfb) and
 # a private session bus, one row each: the X server killed while the window is idle and while a
-# file is written, standard error a pipe whose reader has gone, a file size limit, SIGTERM with the
+# file is written, standard error a pipe whose reader has gone, a file size limit, Cancel and OK
+# while a file is written, a pipe and a link at WAV names in a dropped folder, SIGTERM with the
 # context menu, About or Details open, and a window that the bus started and the user took over
-# with a drop. Every row checks that no crash dump and no ".NAME.part" is left, that every WAV
-# has its true sizes (or is the older file, untouched), and the exit status:
+# with a drop. Each row's folder also holds the user's other files (tests/support/bystanders.sh).
+# Every row checks that no crash dump and no temporary is left, that every WAV has its true sizes
+# (or is the older file, byte for byte), that the user's other files are as they were, and the
+# exit status:
 #   the display gone: 1, after one line on standard error;
 #   a termination signal: ended by that signal, once the file being written is finished;
-#   a failed write: that file's failure in the last word, the batch goes on;
+#   a failed write: that file's failure in the last word, the older file kept, the batch goes on;
 #   a window the user took over: it ends as the user's (OK: 0).
 #
 #   endings_e2e.sh BIN_DIR [ROW...]
@@ -138,7 +141,7 @@ left_sound() {
   [ -z "$parts" ] || fail "a temporary was left: $parts"
   while IFS= read -r -d '' wav; do
     wav_sizes_true "$wav" || fail "$(basename "$wav"): the header's sizes are not the file's"
-  done < <(find "$row" -name '*.wav' ! -name older.wav ! -name link.wav -print0)
+  done < <(find "$row" -type f -name '*.wav' ! -name older.wav -print0)
   [ "$(snapshot_planted "$row")" = "$planted" ] ||
     fail "the user's other files changed: $(diff <(echo "$planted") <(snapshot_planted "$row"))"
 }
@@ -223,6 +226,29 @@ row_button_mid_file() {
   ! cmp -s "$row/talk.wav" "$work/older.wav" || fail "the stopped file did not take the name"
   [ "$(stat -c %s "$row/talk.wav")" -lt $((44 + 1800 * 16000 * 2)) ] ||
     fail "the conversion went on to the end"
+  left_sound
+}
+
+# A dropped folder (an unpacked archive) whose WAV names hold a pipe and a link out of it: the
+# window writes through neither, those two files fail with their reasons, the others convert, and
+# the file the link leads to stays as it was.
+row_made_names() {
+  begin_row made-names
+  mkdir "$row/unpacked"
+  local name
+  for name in a b y z; do cp "$work/short.opus" "$row/unpacked/$name.opus"; done
+  mkfifo "$row/unpacked/b.wav"
+  ln -s ../thesis.txt "$row/unpacked/y.wav"
+  start_veltrane -- unpacked
+  wait_for 120 state_has "status=2 of 4 files could not be converted." ||
+    fail "no last word (a pipe stalls the batch)"
+  [ -p "$row/unpacked/b.wav" ] || fail "the pipe was replaced"
+  [ "$(readlink "$row/unpacked/y.wav")" = ../thesis.txt ] || fail "the link was replaced"
+  wav_sizes_true "$row/unpacked/a.wav" && wav_sizes_true "$row/unpacked/z.wav" ||
+    fail "the other files did not convert"
+  kill -TERM "$veltrane_pid"
+  ended_with "signal TERM"
+  find "$row/unpacked" -name '.*' | grep -q . && fail "a temporary was left"
   left_sound
 }
 
@@ -336,7 +362,7 @@ row_bus_window_used_by_a_drop() {
 
 rows=("$@")
 [ ${#rows[@]} -gt 0 ] || rows=(x-killed-idle x-killed-mid-file stderr-broken-pipe file-size-limit
-  cancel-mid-file ok-mid-file sigterm-with-menu sigterm-with-about sigterm-with-details
+  cancel-mid-file ok-mid-file made-names sigterm-with-menu sigterm-with-about sigterm-with-details
   bus-window-used-by-a-drop)
 for name in "${rows[@]}"; do
   case "$name" in
@@ -346,6 +372,7 @@ for name in "${rows[@]}"; do
     file-size-limit) row_file_size_limit ;;
     cancel-mid-file) row_button_mid_file cancel ;;
     ok-mid-file) row_button_mid_file ok ;;
+    made-names) row_made_names ;;
     sigterm-with-menu) row_sigterm_with_open menu ;;
     sigterm-with-about) row_sigterm_with_open about ;;
     sigterm-with-details) row_sigterm_with_open details ;;
