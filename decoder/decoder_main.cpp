@@ -479,6 +479,13 @@ int decoder_main(int argc, char** argv) {
   return run_decoder(argc, argv, RunSetup{});
 }
 
+bool engine_names_are_safe(const char* input_path, const char* output_path) {
+  DecodeSettings settings;
+  settings.input_path = input_path;
+  settings.output_path = output_path;
+  return outputs_are_safe(settings);
+}
+
 void engine_input_unopened(const char* path, int error) {
   engine_run_failed(RunFailure::kInputUnreadable, error);
   engine_message("Failed to open '%s'.\n", path);

@@ -40,6 +40,9 @@ int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunS
 
 // The run's steps that a caller who opens the files itself takes in its place, with the same
 // messages and reasons as the run gives (through the calling thread's receiver).
+// The names' own checks, before anything is opened: false, having said why, when the output
+// would overwrite the input.
+bool engine_names_are_safe(const char* input_path, const char* output_path);
 // The input named `path` could not be opened; `error` is the system's reason.
 void engine_input_unopened(const char* path, int error);
 // output_file_open refused `path` (or failed with errno).

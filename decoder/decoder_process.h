@@ -3,8 +3,6 @@
 // process serves run after run and is started again after it dies.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -30,13 +28,13 @@ class DecoderProcess {
           const char* output_path, RunMessageReceiver& receiver);
 
   // The decoding process now running, or -1.
-  pid_t process_id() const { return process_; }
+  int process_id() const { return process_; }
 
  private:
   bool start();
   void end();
 
   std::string program_;
-  pid_t process_ = -1;
+  int process_ = -1;
   int channel_ = -1;
 };

@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
   signal(SIGINT, SIG_IGN);
   signal(SIGTERM, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // A file size limit fails the write (EFBIG), which the run reports as the window's would.
+  signal(SIGXFSZ, SIG_IGN);
   if (!confine_decoder_process()) {
     std::perror("veltrane-decoder: confinement");
     return 3;

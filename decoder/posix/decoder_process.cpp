@@ -143,6 +143,7 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
                         const char* output_path, RunMessageReceiver& receiver) {
   Relay relay(receiver);
   const RunMessageScope scope(&relay);
+  if (!engine_names_are_safe(input_path, output_path)) return 1;
   FILE* input = open_input(input_path);
   if (input == nullptr) {
     engine_input_unopened(input_path, errno);
