@@ -14,7 +14,7 @@ enum class ChannelRecord : uint8_t {
   kMessage = 'M',   // child: text the run wrote to standard error
   kFailed = 'F',    // child: why the run fails (reason, errno)
   kDamage = 'D',    // child: the run passed over damage
-  kProgress = 'P',  // child: decoded frames of this run, and the first link's end
+  kProgress = 'P',  // child: progress_decoded_samples and progress_total_samples
   kEnd = 'E',       // child: the run's status, what its output must get, the dither generator
 };
 

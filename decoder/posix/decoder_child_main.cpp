@@ -53,13 +53,14 @@ Requests& requests() {
   return *all;
 }
 
-// Frames decoded in the run in progress, from where the run began; -1 between runs.
-std::atomic<int64_t> run_start{-1};
+// Runs received and not yet ended: while there are none, the reader sleeps until the parent
+// writes.
+std::atomic<int> runs_open{0};
 
+// The run's progress as the engine keeps it, for the parent to keep the same way.
 void send_progress(int64_t* last_sent) {
-  const int64_t start = run_start.load();
-  if (start < 0) return;
-  const int64_t decoded = progress_decoded_samples.load() - start;
+  if (runs_open.load() == 0) return;
+  const int64_t decoded = progress_decoded_samples.load();
   if (decoded == *last_sent) return;
   *last_sent = decoded;
   const int64_t values[2] = {decoded, progress_total_samples.load()};
@@ -74,7 +75,7 @@ void read_channel() {
   std::vector<unsigned char> payload;
   for (;;) {
     pollfd wait = {channel, POLLIN, 0};
-    const int ready = poll(&wait, 1, 50);
+    const int ready = poll(&wait, 1, runs_open.load() > 0 ? 50 : -1);
     send_progress(&last_sent);
     if (ready <= 0) continue;
     int descriptors[2];
@@ -90,6 +91,7 @@ void read_channel() {
       pending.input = descriptors[0];
       pending.output = descriptors[1];
       last_sent = -1;
+      runs_open.fetch_add(1);
       std::lock_guard lock(requests().mutex);
       requests().queue.push_back(std::move(pending));
       requests().arrived.notify_one();
@@ -133,7 +135,6 @@ void serve(Pending pending) {
 #if defined(VELTRANE_HOSTILE_DECODER)
   if (arguments.size() >= 2) act_hostile(arguments[arguments.size() - 2].c_str(), pending.output);
 #endif
-  run_start.store(progress_decoded_samples.load());
   int status = 1;
   if (pending.input < 0 || pending.output < 0) {
     if (pending.input >= 0) close(pending.input);
@@ -144,13 +145,13 @@ void serve(Pending pending) {
   }
   int64_t unsent = -2;
   send_progress(&unsent);
-  run_start.store(-1);
   RunEnd end;
   end.status = status;
   end.output_reached = outcome.output_reached;
   end.end = static_cast<int32_t>(outcome.end);
   end.dither_seed = dither_noise_seed;
   channel_send(channel, ChannelRecord::kEnd, &end, sizeof end);
+  runs_open.fetch_sub(1);
 }
 
 }  // namespace

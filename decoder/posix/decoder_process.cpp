@@ -173,7 +173,6 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
   }
   std::fclose(input);
 
-  const int64_t progress_base = progress_decoded_samples.load();
   bool stop_sent = false;
   bool ended = false;
   RunEnd result;
@@ -215,7 +214,7 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
         int64_t values[2] = {};
         if (length != sizeof values) break;
         std::memcpy(values, data, sizeof values);
-        progress_decoded_samples.store(progress_base + values[0]);
+        progress_decoded_samples.store(values[0]);
         progress_total_samples.store(values[1]);
         break;
       }
