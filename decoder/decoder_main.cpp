@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "audio_device.h"
 #include "decode_loop.h"
@@ -477,6 +478,29 @@ int decoder_main(int argc, char** argv, RunMessageReceiver& receiver) {
 
 int decoder_main(int argc, char** argv) {
   return run_decoder(argc, argv, RunSetup{});
+}
+
+bool engine_run_files(int argc, char** argv, std::string* input, std::string* output) {
+  // The scanner reorders the vector it is given.
+  std::vector<std::string> copies(argv, argv + argc);
+  std::vector<char*> vector;
+  for (std::string& copy : copies) vector.push_back(copy.data());
+  vector.push_back(nullptr);
+  DecodeSettings settings;
+  int first_positional = argc;
+  if (scan_options(argc, vector.data(), settings, &first_positional, true) != OptionScan::kRun)
+    return false;
+  if (argc - first_positional != 2 || settings.save_range_path != nullptr) return false;
+  const char* named_input = vector[first_positional];
+  const char* named_output = vector[first_positional + 1];
+  // Standard streams, and a file: URL, are read as the run by names reads them.
+  if (std::strcmp(named_input, "-") == 0 || std::strcmp(named_output, "-") == 0 ||
+      !file_exists(named_input)) {
+    return false;
+  }
+  *input = named_input;
+  *output = named_output;
+  return true;
 }
 
 bool engine_names_are_safe(const char* input_path, const char* output_path) {

@@ -1,6 +1,8 @@
 // The engine's single entry, shaped like a command-line program.
 #pragma once
 
+#include <string>
+
 #include "output_file.h"
 #include "run_messages.h"
 
@@ -37,6 +39,11 @@ struct RunSetup {
 
 // The same run, with what its caller knows of it.
 int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunSetup& setup);
+
+// True when argv's run reads a named input file and writes a named output (no standard stream,
+// playback or range log): a run that a decoding process can make from descriptors. Then `input`
+// and `output` are those names. Prints nothing; argv is left as it is.
+bool engine_run_files(int argc, char** argv, std::string* input, std::string* output);
 
 // The run's steps that a caller who opens the files itself takes in its place, with the same
 // messages and reasons as the run gives (through the calling thread's receiver).

@@ -18,14 +18,15 @@ class DecoderProcess {
   DecoderProcess(const DecoderProcess&) = delete;
   DecoderProcess& operator=(const DecoderProcess&) = delete;
 
-  // The run decoder_main(arguments, receiver, {output_name_made}) makes, with the same messages,
+  // The run decoder_main(arguments, receiver, {name_made}) makes, with the same messages,
   // reasons, output file and status. `arguments` (program name first) name `input_path` and
   // `output_path` last. Here the input is opened (a regular file only) and the output's
   // temporary made and put in place; the process decodes from one to the other. A stop
   // (conversion_active cleared) reaches it. A process that dies, or sends nothing for the
   // watchdog's time, fails this run only (RunFailure::kDecoderStopped), its temporary discarded.
+  // `name_made`: as RunSetup's output_name_made.
   int run(const std::vector<std::string>& arguments, const char* input_path,
-          const char* output_path, RunMessageReceiver& receiver);
+          const char* output_path, bool name_made, RunMessageReceiver& receiver);
 
   // The decoding process now running, or -1.
   int process_id() const { return process_; }

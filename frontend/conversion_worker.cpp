@@ -95,7 +95,7 @@ int decode_file(Decoder& decoder, char** arguments, int count, RunLog& log) {
   return decoder_main(count, arguments, log, RunSetup{.output_name_made = true});
 #else
   const std::vector<std::string> vector(arguments, arguments + count);
-  return decoder.process.run(vector, arguments[count - 2], arguments[count - 1], log);
+  return decoder.process.run(vector, arguments[count - 2], arguments[count - 1], true, log);
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -149,6 +150,9 @@ int filter_system_calls() {
   if (filter == nullptr) return -1;
   int failed = 0;
   for (const int call : kAllowed) failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
+  // The C library asks whether a character device it writes to is a terminal: it is not.
+  failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1,
+                             SCMP_A1(SCMP_CMP_EQ, TCGETS));
   if (kSanitized) {
     for (const int call : kSanitizerAllowed)
       failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);

@@ -76,7 +76,7 @@ ssize_t channel_receive(int channel, std::vector<unsigned char>* payload, int de
 std::vector<unsigned char> encode_request(const RunRequest& request) {
   std::vector<unsigned char> data(sizeof request.dither_seed + 1);
   std::memcpy(data.data(), &request.dither_seed, sizeof request.dither_seed);
-  data[sizeof request.dither_seed] = request.quiet ? 1 : 0;
+  data[sizeof request.dither_seed] = (request.quiet ? 1 : 0) | (request.name_made ? 2 : 0);
   for (const std::string& argument : request.arguments) {
     data.insert(data.end(), argument.begin(), argument.end());
     data.push_back(0);
@@ -87,7 +87,8 @@ std::vector<unsigned char> encode_request(const RunRequest& request) {
 bool decode_request(const unsigned char* data, size_t size, RunRequest* request) {
   if (size < sizeof request->dither_seed + 1) return false;
   std::memcpy(&request->dither_seed, data, sizeof request->dither_seed);
-  request->quiet = data[sizeof request->dither_seed] != 0;
+  request->quiet = (data[sizeof request->dither_seed] & 1) != 0;
+  request->name_made = (data[sizeof request->dither_seed] & 2) != 0;
   request->arguments.clear();
   size_t at = sizeof request->dither_seed + 1;
   while (at < size) {

@@ -22,6 +22,7 @@ enum class ChannelRecord : uint8_t {
 struct RunRequest {
   uint32_t dither_seed = 0;
   bool quiet = false;
+  bool name_made = false;  // the output's name was made by the caller
   std::vector<std::string> arguments;
 };
 

@@ -127,7 +127,7 @@ void serve(Pending pending) {
   vector.push_back(nullptr);
   RunOutcome outcome;
   RunSetup setup;
-  setup.output_name_made = true;
+  setup.output_name_made = pending.request.name_made;
   setup.input_descriptor = pending.input;
   setup.output_descriptor = pending.output;
   setup.outcome = &outcome;

@@ -140,7 +140,7 @@ void DecoderProcess::end() {
 }
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
-                        const char* output_path, RunMessageReceiver& receiver) {
+                        const char* output_path, bool name_made, RunMessageReceiver& receiver) {
   Relay relay(receiver);
   const RunMessageScope scope(&relay);
   if (!engine_names_are_safe(input_path, output_path)) return 1;
@@ -150,7 +150,7 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     return 1;
   }
   OutputRefusal refusal = OutputRefusal::kNone;
-  OutputFile* output = output_file_open(output_path, input, true, &refusal);
+  OutputFile* output = output_file_open(output_path, input, name_made, &refusal);
   if (output == nullptr) {
     engine_output_unopened(output_path, refusal);
     std::fclose(input);
@@ -161,6 +161,7 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
   request.dither_seed = dither_noise_seed;
   request.quiet = runs_quiet.load();
   request.arguments = arguments;
+  request.name_made = name_made;
   const std::vector<unsigned char> payload = encode_request(request);
   const int descriptors[2] = {fileno(input), fileno(output_file_stream(output))};
   // A process that died between runs is replaced once.

@@ -136,8 +136,8 @@ row_disk_full() {
 row_interrupt_before_first_sample() {
   begin_row interrupt-before-first-sample
   # The run's first write (the WAV header) held up for seconds by strace: the output is open, no
-  # sample written, when Ctrl-C comes.
-  strace -o /dev/null -e trace=write -e inject=write:delay_enter=3000000:when=1 \
+  # sample written, when Ctrl-C comes. The decoding process writes it (-f follows it there).
+  strace -f -o /dev/null -e trace=write -e inject=write:delay_enter=3000000:when=1 \
     "$bin/ravelin" --quiet --rate 16000 "$work/long.opus" "$folder/out.wav" 2>"$row/err" &
   local tracer=$!
   pids+=("$tracer")

@@ -142,8 +142,24 @@ pid_t decoding_child_of(pid_t parent) {
   return -1;
 }
 
-// Its status while it decodes, filtered with no new privileges.
-TEST(ConfinedDecoder, TheWorkersDecoderRunsUnderTheFilterWithNoNewPrivileges) {
+// A program that decodes through a decoding process, and its arguments around the input.
+struct Decoding {
+  const char* name;
+  const char* program;
+  std::vector<std::string> before_input;
+  std::vector<std::string> after_input;
+};
+
+void PrintTo(const Decoding& decoding, std::ostream* out) {
+  *out << decoding.name;
+}
+
+class DecodingProgram : public testing::TestWithParam<Decoding> {};
+
+// Its decoding process's status while it decodes: filtered, with no new privileges, in each of
+// its threads.
+TEST_P(DecodingProgram, DecodesUnderTheFilterWithNoNewPrivileges) {
+  const Decoding decoding = GetParam();
   const TempDir folder;
   // Long enough to be looked at while it converts.
   fixtures::LinkSpec long_one = link(1, 48000 * 120, fixtures::SignalKind::sine);
@@ -151,16 +167,20 @@ TEST(ConfinedDecoder, TheWorkersDecoderRunsUnderTheFilterWithNoNewPrivileges) {
   long_one.complexity = 0;
   long_one.frame_ms = 60.0;
   fixtures::write_opus_file(folder.file("long.opus"), long_one);
-  pid_t scenarios = -1;
+  std::vector<std::string> arguments = decoding.before_input;
+  arguments.push_back(folder.file("long.opus"));
+  for (const std::string& argument : decoding.after_input)
+    arguments.push_back(folder.file(argument));
+  pid_t parent = -1;
   const std::array<test_support::detail::StreamSetup, 3> streams = {
       test_support::detail::file_stream("/dev/null", O_RDONLY),
       test_support::detail::file_stream("/dev/null", O_WRONLY),
       test_support::detail::file_stream("/dev/null", O_WRONLY)};
-  ASSERT_EQ(test_support::detail::spawn(WORKER_SCENARIOS_PATH, {"batch", folder.file("long.opus")},
-                                        test_support::environment_with({}), std::nullopt, streams,
-                                        &scenarios),
-            0);
-  const pid_t child = decoding_child_of(scenarios);
+  ASSERT_EQ(
+      test_support::detail::spawn(decoding.program, arguments, test_support::environment_with({}),
+                                  std::nullopt, streams, &parent),
+      0);
+  const pid_t child = decoding_child_of(parent);
   ASSERT_GT(child, 0);
   // Every thread of it, once its channel's reader runs beside the decode: the confinement must
   // hold for both.
@@ -182,14 +202,21 @@ TEST(ConfinedDecoder, TheWorkersDecoderRunsUnderTheFilterWithNoNewPrivileges) {
     statuses.clear();
     for (const fs::path& status : listed) statuses.push_back(test_support::read_text(status));
   }
-  kill(scenarios, SIGKILL);
-  test_support::detail::wait_for(scenarios);
+  kill(parent, SIGKILL);
+  test_support::detail::wait_for(parent);
   ASSERT_EQ(statuses.size(), 2u);
   for (const std::string& status : statuses) {
     EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
     EXPECT_NE(status.find("\nNoNewPrivs:\t1\n"), std::string::npos) << status;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, DecodingProgram,
+    testing::Values(Decoding{"window_worker", WORKER_SCENARIOS_PATH, {"batch"}, {}},
+                    Decoding{
+                        "ravelin", RAVELIN_PATH, {"--quiet", "--rate", "16000"}, {"long.wav"}}),
+    [](const testing::TestParamInfo<Decoding>& info) { return std::string(info.param.name); });
 
 // A hostile file's attempt and what must come of it.
 struct Attempt {
