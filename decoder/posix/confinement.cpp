@@ -118,23 +118,14 @@ const int kAllowed[] = {
     SCMP_SYS(membarrier),
 };
 
-// What the sanitizers' run-time needs besides: the leak checker stops threads with ptrace from a
-// clone of its own, reads /proc, and the symbolizer is a program it starts.
-const int kSanitizerAllowed[] = {
-    SCMP_SYS(open),           SCMP_SYS(openat),
-    SCMP_SYS(clone),          SCMP_SYS(ptrace),
-    SCMP_SYS(wait4),          SCMP_SYS(waitid),
-    SCMP_SYS(execve),         SCMP_SYS(vfork),
-    SCMP_SYS(pipe2),          SCMP_SYS(dup2),
-    SCMP_SYS(dup3),           SCMP_SYS(readlink),
-    SCMP_SYS(readlinkat),     SCMP_SYS(getdents64),
-    SCMP_SYS(sched_getparam), SCMP_SYS(sched_setaffinity),
-    SCMP_SYS(kill),           SCMP_SYS(tgkill),
-    SCMP_SYS(prctl),          SCMP_SYS(getrlimit),
-    SCMP_SYS(setrlimit),      SCMP_SYS(uname),
-    SCMP_SYS(access),         SCMP_SYS(faccessat),
-    SCMP_SYS(getuid),         SCMP_SYS(geteuid),
-    SCMP_SYS(unlink),
+// The sanitizers' run-time makes calls of its own that no list can foresee (the leak checker
+// stops threads from a clone of its own with ptrace, reads /proc): their builds allow what is not
+// named here, and still end the process on what a taken-over decoder would want first. Landlock
+// keeps their opens and programs away from the file system all the same.
+const int kSanitizerForbidden[] = {
+    SCMP_SYS(socket),   SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind),
+    SCMP_SYS(listen),   SCMP_SYS(accept),     SCMP_SYS(accept4), SCMP_SYS(execve),
+    SCMP_SYS(execveat), SCMP_SYS(fork),       SCMP_SYS(vfork),
 };
 
 #if defined(VELTRANE_SANITIZED)
@@ -146,17 +137,17 @@ constexpr bool kSanitized = false;
 // 1 done, 0 not in this kernel, -1 failed.
 int filter_system_calls() {
   if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0 && errno == EINVAL) return 0;
-  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
+  scmp_filter_ctx filter = seccomp_init(kSanitized ? SCMP_ACT_ALLOW : SCMP_ACT_KILL_PROCESS);
   if (filter == nullptr) return -1;
   int failed = 0;
-  for (const int call : kAllowed) failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
-  // The C library asks whether a character device it writes to is a terminal: it is not.
-  failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1,
-                             SCMP_A1(SCMP_CMP_EQ, TCGETS));
   if (kSanitized) {
-    for (const int call : kSanitizerAllowed)
-      failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
+    for (const int call : kSanitizerForbidden)
+      failed |= seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, call, 0);
   } else {
+    for (const int call : kAllowed) failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
+    // The C library asks whether a character device it writes to is a terminal: it is not.
+    failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl), 1,
+                               SCMP_A1(SCMP_CMP_EQ, TCGETS));
     // Threads of its own only: a new process would be out of the parent's sight.
     failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                                SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));

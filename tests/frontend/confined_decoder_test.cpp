@@ -187,10 +187,12 @@ TEST_P(DecodingProgram, DecodesUnderTheFilterWithNoNewPrivileges) {
   const fs::path tasks = "/proc/" + std::to_string(child) + "/task";
   std::vector<std::string> statuses;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  // Two threads or more (a sanitizer's run-time adds its own), each seen once all were there.
   const auto both_seen = [&] {
-    if (statuses.size() != 2) return false;
+    if (statuses.size() < 2) return false;
+    const std::string threads = "\nThreads:\t" + std::to_string(statuses.size()) + "\n";
     for (const std::string& status : statuses) {
-      if (status.find("\nThreads:\t2\n") == std::string::npos) return false;
+      if (status.find(threads) == std::string::npos) return false;
     }
     return true;
   };
@@ -204,7 +206,7 @@ TEST_P(DecodingProgram, DecodesUnderTheFilterWithNoNewPrivileges) {
   }
   kill(parent, SIGKILL);
   test_support::detail::wait_for(parent);
-  ASSERT_EQ(statuses.size(), 2u);
+  ASSERT_TRUE(both_seen());
   for (const std::string& status : statuses) {
     EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
     EXPECT_NE(status.find("\nNoNewPrivs:\t1\n"), std::string::npos) << status;
