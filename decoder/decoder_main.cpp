@@ -404,7 +404,9 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   return run.status;
 }
 
-int run_decoder(int argc, char** argv, const RunSetup& setup) {
+}  // namespace
+
+int decoder_main(int argc, char** argv, const RunSetup& setup) {
   DecodeSettings settings;
   DecodeRun run;
   settings.output_name_made = setup.output_name_made;
@@ -443,18 +445,16 @@ int run_decoder(int argc, char** argv, const RunSetup& setup) {
   return run.status;
 }
 
-}  // namespace
-
 int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunSetup& setup) {
   const RunMessageScope scope(&receiver);
-  return run_decoder(argc, argv, setup);
+  return decoder_main(argc, argv, setup);
 }
 
 int decoder_main(int argc, char** argv, RunMessageReceiver& receiver) {
   const RunMessageScope scope(&receiver);
-  return run_decoder(argc, argv, RunSetup{});
+  return decoder_main(argc, argv, RunSetup{});
 }
 
 int decoder_main(int argc, char** argv) {
-  return run_decoder(argc, argv, RunSetup{});
+  return decoder_main(argc, argv, RunSetup{});
 }

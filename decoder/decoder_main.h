@@ -19,5 +19,6 @@ struct RunSetup {
   bool output_name_made = false;
 };
 
-// The same run, with what its caller knows of it.
+// The same run, with what its caller knows of it; with a receiver for its messages.
+int decoder_main(int argc, char** argv, const RunSetup& setup);
 int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunSetup& setup);
