@@ -32,19 +32,6 @@ DecodeLoopTestHooks decode_loop_test_hooks = {
 
 namespace {
 
-// Blocks the ring holds, in floats: four of the widest blocks (737 KiB), so that a run of any
-// length and up to 8 channels stays well inside the process's few MiB. Narrower streams get
-// more slots of the same total, up to kMostSlots.
-constexpr size_t kRingFloats = static_cast<size_t>(4) * kBlockFrames * kMaxChannels;
-constexpr int kFewestSlots = 4;
-constexpr int kMostSlots = 16;
-
-int ring_slots(int channels) {
-  const size_t slots = kRingFloats / (static_cast<size_t>(channels) * kBlockFrames);
-  if (slots < kFewestSlots) return kFewestSlots;
-  return slots > kMostSlots ? kMostSlots : static_cast<int>(slots);
-}
-
 int bytes_per_frame(const DecodeSettings& settings) {
   return settings.channels * (settings.float_output ? 4 : 2);
 }
@@ -95,13 +82,15 @@ bool begin_link(const DecodeSettings& settings, DecodeRun& run) {
   return true;
 }
 
-// Copies the block `pcm` into WAV channel order, into run.permuted.
-void reorder_block(const DecodeSettings& settings, DecodeRun& run, const float* pcm, int frames) {
+// Puts the block's frames into WAV channel order where they are: the block is the writer's
+// until it is released, and no second block-sized buffer is touched.
+void reorder_block(const DecodeSettings& settings, const DecodeRun& run, float* pcm, int frames) {
   const int channels = settings.channels;
+  float frame[kMaxChannels];
   for (int f = 0; f < frames; ++f) {
-    const float* source = pcm + static_cast<size_t>(f) * channels;
-    float* target = run.permuted + static_cast<size_t>(f) * channels;
-    for (int i = 0; i < channels; ++i) target[i] = source[run.permutation[i]];
+    float* samples = pcm + static_cast<size_t>(f) * channels;
+    for (int i = 0; i < channels; ++i) frame[i] = samples[i];
+    for (int i = 0; i < channels; ++i) samples[i] = frame[run.permutation[i]];
   }
 }
 
@@ -178,13 +167,19 @@ void read_ahead(const DecodeSettings& settings, OggOpusFile* input, BlockRing& r
   }
 }
 
+// The widest stream a reader thread takes. Its ring holds two of the longest blocks; at more
+// channels that, beside what the libraries themselves hold, would take the process past its
+// 5 MiB, and a smaller ring could not hold a block being read beside one being written.
+constexpr int kMostChannelsOnTwoThreads = 4;
+
 // Whether a reader thread may run ahead of this run. Not while playing (the device sets the
 // pace), nor with a range log or simulated loss (the decoder's callback would log or draw for
 // packets a stopped run never writes), nor on an input that cannot seek (a link's headers are
 // only kept while it is read, and a read waiting on a pipe would hold up a stopped run).
 bool reader_thread_allowed(const DecodeSettings& settings, const DecodeRun& run) {
   return settings.output_path != nullptr && run.range_file == nullptr &&
-         !(settings.packet_loss_percent > 0.0f) && op_seekable(run.input) != 0;
+         !(settings.packet_loss_percent > 0.0f) && settings.channels <= kMostChannelsOnTwoThreads &&
+         op_seekable(run.input) != 0;
 }
 
 bool use_reader_thread(const DecodeSettings& settings, const DecodeRun& run) {
@@ -256,21 +251,19 @@ void decode_blocks(const DecodeSettings& settings, DecodeRun& run, BlockRing* ri
       if (run.current_link != run.previous_link && !begin_link(settings, run)) break;
       run.link_frames_read += frames;
       run.total_read += frames;
-      // Published by the thread that writes, as each block is taken for writing: with a reader
-      // thread the input may be read ahead of this by up to the ring's slots, but the value
-      // never counts a block the writer has not taken.
+      // Published by the thread that writes, as it takes each block: with a reader thread the
+      // input is decoded ahead of this by up to the ring's depth (two of the longest blocks, at
+      // most 64 blocks), but the value counts only blocks taken for writing, so a stop leaves
+      // it matching the output as with one thread.
       progress_decoded_samples.store(run.total_read);
       if (!settings.quiet) print_progress_line(run);
       run.previous_link = run.current_link;
 
-      float* samples = block.pcm;
-      if (run.permuted != nullptr) {
-        reorder_block(settings, run, block.pcm, frames);
-        samples = run.permuted;
-      }
+      // run.permuted says the channels are reordered; the order is made in the block itself.
+      if (run.permuted != nullptr) reorder_block(settings, run, block.pcm, frames);
       ensure_resampler(settings, run);
       const int64_t written = write_samples(
-          samples, settings.channels, frames, run.output, run.resampler, run.clip_memory,
+          block.pcm, settings.channels, frames, run.output, run.resampler, run.clip_memory,
           settings.dither ? &run.dither_state : nullptr, settings.output_path != nullptr,
           settings.rate, run.link_frames_read, run.link_frames_written, settings.float_output);
       run.link_frames_written += written;
@@ -300,8 +293,7 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
   BlockRing ring;
   std::thread reader;
   // Without the memory for the ring or a thread, the run goes on one thread as it would anyway.
-  if (use_reader_thread(settings, run) &&
-      ring.allocate(settings.channels, ring_slots(settings.channels)) &&
+  if (use_reader_thread(settings, run) && ring.allocate(settings.channels) &&
       start_reader(settings, run, ring, reader)) {
     // The writer's side, resampler and dither state included, stays on this thread: the
     // dither sequence goes on from run to run as it does with one thread.

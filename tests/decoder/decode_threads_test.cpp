@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -48,7 +48,7 @@ struct Outcome {
   std::string log;
   std::optional<std::vector<unsigned char>> output;  // nullopt: no regular file at the name
   std::optional<std::vector<unsigned char>> range_log;
-  int64_t decoded = 0;  // progress_decoded_samples after the run
+  int64_t decoded = 0;   // progress_decoded_samples after the run
   int threads_used = 0;  // 0: the run ended before its decode loop
 };
 
@@ -68,6 +68,9 @@ struct Case {
   std::vector<std::string> args;
   std::string output_name;  // empty: the .wav beside the input
   rlim_t size_limit = RLIM_INFINITY;
+  // Threads a run told to take two takes, once it gets as far as decoding: one for the
+  // diagnostics that hook into the decoder and for streams wider than 4 channels.
+  int threads = 2;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -191,6 +194,8 @@ std::vector<fixtures::LinkSpec> mixed_chain() {
 // The options beyond the decision table, on inputs with more to them than one second of tone.
 std::vector<Case> option_cases() {
   const auto stereo = opus_of({tone(2, 48000 * 3)});
+  const auto three = opus_of({tone(3, 48000 * 2)});
+  const auto four = opus_of({tone(4, 48000 * 2)});
   const auto six = opus_of({tone(6, 48000 * 2)});
   const auto eight = opus_of({tone(8, 48000 * 2)});
   const auto chain = opus_of(mixed_chain());
@@ -208,17 +213,31 @@ std::vector<Case> option_cases() {
       {"GainUp", stereo, {"--gain", "9", "IN", "OUT"}, "o.wav"},
       {"Quiet", stereo, {"--quiet", "--rate", "16000", "IN", "OUT"}, "o.wav"},
       {"ForceWav", stereo, {"--force-wav", "--rate", "16000", "IN", "OUT"}, "o.raw"},
-      {"SixChannelsReordered", six, {"--rate", "16000", "IN", "OUT"}, "o.wav"},
-      {"SixChannelsRaw", six, {"IN", "OUT"}, "o.raw"},
-      {"EightChannels", eight, {"--rate", "16000", "IN", "OUT"}, "o.wav"},
+      {"ThreeChannelsReordered", three, {"--rate", "16000", "IN", "OUT"}, "o.wav"},
+      {"ThreeChannels48k", three, {"IN", "OUT"}, "o.wav"},
+      {"ThreeChannelsRaw", three, {"IN", "OUT"}, "o.raw"},
+      {"FourChannels", four, {"--rate", "16000", "IN", "OUT"}, "o.wav"},
+      {"SixChannelsReordered", six, {"--rate", "16000", "IN", "OUT"}, "o.wav", RLIM_INFINITY, 1},
+      {"SixChannelsRaw", six, {"IN", "OUT"}, "o.raw", RLIM_INFINITY, 1},
+      {"EightChannels", eight, {"--rate", "16000", "IN", "OUT"}, "o.wav", RLIM_INFINITY, 1},
       {"EightChannelsForcedStereo", eight, {"--force-stereo", "IN", "OUT"}, "o.wav"},
       {"PacketsOf120ms", opus_of({long_packets}), {"--rate", "16000", "IN", "OUT"}, "o.wav"},
       {"ChainOfRatesAndAHole", chain, {"IN", "OUT"}, "o.wav"},
       {"ChainAtARate", chain, {"--rate", "16000", "IN", "OUT"}, "o.wav"},
       {"ChainForcedStereo", chain, {"--force-stereo", "--rate", "8000", "IN", "OUT"}, "o.wav"},
       {"ChainOfChannelCounts", mixed_channels, {"--rate", "16000", "IN", "OUT"}, "o.wav"},
-      {"PacketLoss", stereo, {"--packet-loss", "20", "--rate", "16000", "IN", "OUT"}, "o.wav"},
-      {"RangeLog", stereo, {"--save-range", "RANGE", "--rate", "16000", "IN", "OUT"}, "o.wav"},
+      {"PacketLoss",
+       stereo,
+       {"--packet-loss", "20", "--rate", "16000", "IN", "OUT"},
+       "o.wav",
+       RLIM_INFINITY,
+       1},
+      {"RangeLog",
+       stereo,
+       {"--save-range", "RANGE", "--rate", "16000", "IN", "OUT"},
+       "o.wav",
+       RLIM_INFINITY,
+       1},
       {"FullDevice", stereo, {"--rate", "16000", "IN", "/dev/full"}, "o.wav"},
       {"FullDeviceFloat", stereo, {"--float", "IN", "/dev/full"}, "o.wav"},
       // Write errors part way: in the first blocks, and after many.
@@ -251,11 +270,10 @@ TEST_P(OneOrTwoThreads, SameBytesMessagesAndStatus) {
   const Case& c = GetParam();
   const auto [one, two] = run_both(c);
   expect_same(one, two);
-  // Each run took the way it was told, wherever it got as far as decoding; the diagnostics that
-  // hook into the decoder always run on one.
+  // Each run took the way it was told, wherever it got as far as decoding.
   EXPECT_EQ(one.threads_used, two.threads_used == 0 ? 0 : 1);
   if (two.threads_used != 0) {
-    EXPECT_EQ(two.threads_used, c.name == "PacketLoss" || c.name == "RangeLog" ? 1 : 2);
+    EXPECT_EQ(two.threads_used, c.threads);
   }
 }
 
