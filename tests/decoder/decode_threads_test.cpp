@@ -2,7 +2,10 @@
 // status, for every option case, every damaged input, write errors, and runs stopped after any
 // block. Runs in process, on the tests' own build of the decode loop (decode_loop_test_hooks.h).
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -24,6 +27,7 @@
 #include "shared_state.h"
 #include "stream_report.h"
 #include "temp_dir.h"
+#include "usable_cpus.h"
 #include "wav_reader.h"
 
 namespace {
@@ -373,6 +377,39 @@ TEST(DitherAcrossRuns, TheSecondRunOfABatchIsUnchanged) {
   // The seed moved: the second run is not the first one again.
   const Outcome first_again = run_case(c, folder, dir.file("c"), {2});
   EXPECT_FALSE(first_again.output == second_two.output);
+}
+
+// The processors a run counts are those the process may run on: pinned to one, a run takes one
+// thread, whatever the machine has. In a child, so the pin stays there.
+TEST(UsableProcessors, APinnedProcessRunsOnOneThread) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_GE(usable_cpu_count(), 1);
+  EXPECT_LE(usable_cpu_count(), CPU_COUNT(&allowed));
+
+  const Case c = {"Stereo", opus_of({tone(2, 48000)}), {"IN", "OUT"}, "o.wav"};
+  TempDir dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(10);
+    if (usable_cpu_count() != 1) _exit(11);
+    const Outcome run = run_case(c, dir.file("run"), dir.file("kept"), {0});
+    _exit(run.status == 0 && run.threads_used == 1 ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
