@@ -174,8 +174,10 @@ constexpr int kMostChannelsOnTwoThreads = 4;
 
 // Whether a reader thread may run ahead of this run. Not while playing (the device sets the
 // pace), nor with a range log or simulated loss (the decoder's callback would log or draw for
-// packets a stopped run never writes), nor on an input that cannot seek (a link's headers are
-// only kept while it is read, and a read waiting on a pipe would hold up a stopped run).
+// packets a stopped run never writes), nor on an input that cannot seek. A seekable input has
+// every link's head and tags read at open and left alone by reading, so the writer may ask for
+// them while the reader reads; an input that cannot seek keeps only the link being read, and a
+// read of it waiting on a pipe would hold up a stopped run.
 bool reader_thread_allowed(const DecodeSettings& settings, const DecodeRun& run) {
   return settings.output_path != nullptr && run.range_file == nullptr &&
          !(settings.packet_loss_percent > 0.0f) && settings.channels <= kMostChannelsOnTwoThreads &&
