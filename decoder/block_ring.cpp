@@ -5,9 +5,13 @@
 #include "decode_run.h"
 
 namespace {
-// Whole blocks the buffer holds: two, so one can be written while the next is read even when
-// every block is as long as a block can be.
-constexpr int kRingBlocks = 2;
+// The buffer's size in floats (180 KiB): what the process can spare beside the libraries within
+// its 5 MiB with room to spare. Each side waits for the other about once per half of it, and
+// every wait costs a wake-up, so it is no smaller: 8 of the longest mono blocks, 4 stereo.
+constexpr int64_t kRingFloats = static_cast<int64_t>(8) * kBlockFrames;
+// At least two whole blocks, so one can be written while the next is read even when every
+// block is as long as a block can be.
+constexpr int kFewestRingBlocks = 2;
 }  // namespace
 
 BlockRing::~BlockRing() {
@@ -16,7 +20,8 @@ BlockRing::~BlockRing() {
 
 bool BlockRing::allocate(int channels) {
   block_floats_ = static_cast<int64_t>(channels) * kBlockFrames;
-  capacity_ = block_floats_ * kRingBlocks;
+  capacity_ = block_floats_ * kFewestRingBlocks;
+  if (capacity_ < kRingFloats) capacity_ = kRingFloats / block_floats_ * block_floats_;
   // Not cleared: the pages are touched as blocks fill them.
   samples_ = static_cast<float*>(std::malloc(static_cast<size_t>(capacity_) * sizeof(float)));
   return samples_ != nullptr;

@@ -1,7 +1,8 @@
 // Decoded blocks handed from the thread that reads the input to the thread that writes them, in
 // order. One reader and one writer. The blocks' samples are packed one after the other in a
-// buffer of two whole blocks, so short blocks (20 ms is the usual packet) fill it a dozen at a
-// time while the memory stays that of two of the longest; nothing is allocated after set-up.
+// buffer of 180 KiB (at least two whole blocks), so short blocks (20 ms is the usual packet) fill
+// it dozens at a time while a read always has room for the longest; nothing is allocated after
+// set-up.
 #pragma once
 
 #include <condition_variable>

@@ -167,8 +167,8 @@ void read_ahead(const DecodeSettings& settings, OggOpusFile* input, BlockRing& r
   }
 }
 
-// The widest stream a reader thread takes. Its ring holds two of the longest blocks; at more
-// channels that, beside what the libraries themselves hold, would take the process past its
+// The widest stream a reader thread takes. Its ring holds at least two of the longest blocks; at
+// more channels that, beside what the libraries themselves hold, would take the process past its
 // 5 MiB, and a smaller ring could not hold a block being read beside one being written.
 constexpr int kMostChannelsOnTwoThreads = 4;
 
@@ -254,9 +254,9 @@ void decode_blocks(const DecodeSettings& settings, DecodeRun& run, BlockRing* ri
       run.link_frames_read += frames;
       run.total_read += frames;
       // Published by the thread that writes, as it takes each block: with a reader thread the
-      // input is decoded ahead of this by up to the ring's depth (two of the longest blocks, at
-      // most 64 blocks), but the value counts only blocks taken for writing, so a stop leaves
-      // it matching the output as with one thread.
+      // input is decoded ahead of this by up to the ring's depth (180 KiB of samples, at most
+      // 64 blocks), but the value counts only blocks taken for writing, so a stop leaves it
+      // matching the output as with one thread.
       progress_decoded_samples.store(run.total_read);
       if (!settings.quiet) print_progress_line(run);
       run.previous_link = run.current_link;
