@@ -4,7 +4,9 @@
 #   bench/two_threads.sh [work-folder]        (after scripts/build.sh; needs ffmpeg and taskset)
 # Environment: ROUNDS (turns each contender takes, the median kept; default 5).
 # The contenders take turns, round after round, so a change in the machine's load falls on all
-# of them alike; each ratio compares the medians of one run.
+# of them alike; each ratio compares the medians of one run. Two one-thread runs started at once
+# show how much of a second processor the machine had to give: their wall time over one run's
+# is 1.0 with two free processors and 2.0 with one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/bin"
@@ -38,23 +40,27 @@ one=(env VELTRANE_TEST_DECODE_THREADS=1 "$bin/ravelin_hooked" --quiet --rate 160
 pinned=(taskset -c 0 "${two[@]}")
 one_pinned=(taskset -c 0 "${one[@]}")
 
-echo "| input | two threads s | ffmpeg s | two / ffmpeg | one thread s | one / two | pinned s | one thread pinned s | pinned / one pinned |"
-echo "|---|---|---|---|---|---|---|---|---|"
+one_pair="$(printf '%q ' "${one[@]}")"
+
+echo "| input | two threads s | ffmpeg s | two / ffmpeg | one thread s | one / two | pinned s | one thread pinned s | pinned / one pinned | two one-thread runs at once / one |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 for input in music10.opus speech10.opus; do
-  t_two=() t_ffmpeg=() t_one=() t_pinned=() t_one_pinned=()
+  t_two=() t_ffmpeg=() t_one=() t_pinned=() t_one_pinned=() t_pair=()
   for ((r = 0; r < rounds; r++)); do
     t_two+=("$(wall "${two[@]}" "$input" out-two.wav)")
     t_ffmpeg+=("$(wall ffmpeg -nostdin -v error -y -i "$input" -ar 16000 -sample_fmt s16 out-ffmpeg.wav)")
     t_one+=("$(wall "${one[@]}" "$input" out-one.wav)")
     t_pinned+=("$(wall "${pinned[@]}" "$input" out-pinned.wav)")
     t_one_pinned+=("$(wall "${one_pinned[@]}" "$input" out-one-pinned.wav)")
+    t_pair+=("$(wall bash -c "$one_pair $input out-a.wav & $one_pair $input out-b.wav; wait")")
   done
   # The same bytes whichever way the run went.
   cmp -s out-two.wav out-one.wav && cmp -s out-two.wav out-pinned.wav &&
     cmp -s out-two.wav out-one-pinned.wav || { echo "outputs differ for $input" >&2; exit 1; }
   m_two=$(median "${t_two[@]}") m_ffmpeg=$(median "${t_ffmpeg[@]}") m_one=$(median "${t_one[@]}")
   m_pinned=$(median "${t_pinned[@]}") m_one_pinned=$(median "${t_one_pinned[@]}")
-  echo "| $input | $m_two | $m_ffmpeg | $(ratio "$m_two" "$m_ffmpeg") | $m_one | $(ratio "$m_one" "$m_two") | $m_pinned | $m_one_pinned | $(ratio "$m_pinned" "$m_one_pinned") |"
+  m_pair=$(median "${t_pair[@]}")
+  echo "| $input | $m_two | $m_ffmpeg | $(ratio "$m_two" "$m_ffmpeg") | $m_one | $(ratio "$m_one" "$m_two") | $m_pinned | $m_one_pinned | $(ratio "$m_pinned" "$m_one_pinned") | $(ratio "$m_pair" "$m_one") |"
 done
 
 echo
