@@ -2,8 +2,9 @@
 # The suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), leaving out the
 # tests labelled `crash` that fault on purpose (their crash filter and the sanitizer's own signal
 # handlers would fight over the same faults), then the front-end and window tests (labels
-# `frontend` and `window`, the end-to-end runs of the whole programs among them) under
-# ThreadSanitizer (build-tsan/). Each part prints how long it took.
+# `frontend` and `window`, the end-to-end runs of the whole programs among them) and the engine's
+# runs on two threads (label `engine_threads`) under ThreadSanitizer (build-tsan/). Each part
+# prints how long it took.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -37,7 +38,7 @@ step "AddressSanitizer tests" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE crash
 step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON
 step "ThreadSanitizer tests" \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window" -LE e2e
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window|engine_threads" -LE e2e
 # The whole programs' runs after the rest, not beside the window's twenty-cycle ending test: both
 # are slow under the sanitizer, and on two cores together they outlast their time limits.
 step "ThreadSanitizer end-to-end runs" \
