@@ -59,8 +59,8 @@ TEST(ConversionBatch, CountsPlacesAndFailuresUntilFinishedThenStartsAfresh) {
   ConversionBatch batch;
   for (int i = 0; i < 3; ++i) batch.file_queued();
   EXPECT_EQ(batch.file_started().index, 1u);
-  batch.file_failed("/r/a.opus", Words{WordId::kNotOggOpus}, "Failed to open '/r/a.opus'.\n",
-                    false);
+  batch.file_failed("/r/a.opus", Words{WordId::kNotOggOpus, {}, {}},
+                    "Failed to open '/r/a.opus'.\n", false);
   const BatchPosition second = batch.file_started();
   EXPECT_EQ(second.index, 2u);
   EXPECT_EQ(second.total, 3u);
@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConversionBatch, DetailsListTheFailuresThenTheFilesConvertedWithDamage) {
   ConversionBatch batch;
   batch.file_damaged("/r/holes.opus", "Warning: Hole in data.\n");
-  batch.file_failed("/r/gone.opus", Words{WordId::kNoSuchFile}, "Failed to open '/r/gone.opus'.\n",
-                    false);
+  batch.file_failed("/r/gone.opus", Words{WordId::kNoSuchFile, {}, {}},
+                    "Failed to open '/r/gone.opus'.\n", false);
   const BatchResult result = batch.finish();
   EXPECT_EQ(english_details(result),
             "/r/gone.opus\n"
@@ -205,10 +205,10 @@ TEST(ConversionBatch, DetailsListTheFailuresThenTheFilesConvertedWithDamage) {
 // reason, also when the engine gave none.
 TEST(ConversionBatch, DetailsSayWhenTheOlderFileWasKept) {
   ConversionBatch batch;
-  batch.file_failed("/r/a.opus", Words{WordId::kDiskFull}, "Error writing to the output file.\n",
-                    true);
+  batch.file_failed("/r/a.opus", Words{WordId::kDiskFull, {}, {}},
+                    "Error writing to the output file.\n", true);
   batch.file_failed("/r/b.opus", std::nullopt, "", true);
-  batch.file_failed("/r/c.opus", Words{WordId::kDiskFull}, "", false);
+  batch.file_failed("/r/c.opus", Words{WordId::kDiskFull, {}, {}}, "", false);
   const BatchResult result = batch.finish();
   EXPECT_EQ(english_details(result),
             "/r/a.opus\n"

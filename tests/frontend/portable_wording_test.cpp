@@ -56,40 +56,40 @@ TEST_P(CompletionWords, GiveTheIdAndTheCountsItsFormFollows) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, CompletionWords,
     ::testing::Values(
-        CompletionRow{"Complete", failed_of(0, 2), {WordId::kConversionComplete}},
-        CompletionRow{"NothingFound", BatchResult{}, {WordId::kNoOpusFiles}},
-        CompletionRow{"OneFailed", failed_of(1, 1), {WordId::kFileFailed}},
+        CompletionRow{"Complete", failed_of(0, 2), {WordId::kConversionComplete, {}, {}}},
+        CompletionRow{"NothingFound", BatchResult{}, {WordId::kNoOpusFiles, {}, {}}},
+        CompletionRow{"OneFailed", failed_of(1, 1), {WordId::kFileFailed, {}, {}}},
         // The count that picks the plural form comes first, the batch's size second.
-        CompletionRow{"OneOfThreeFailed", failed_of(1, 3), {WordId::kFilesFailed, {1, 3, 0}}},
-        CompletionRow{"SomeFailed", failed_of(2, 12), {WordId::kFilesFailed, {2, 12, 0}}},
-        CompletionRow{"OneDamaged", damaged_of(failed_of(0, 1), 1), {WordId::kFileDamaged}},
+        CompletionRow{"OneOfThreeFailed", failed_of(1, 3), {WordId::kFilesFailed, {1, 3, 0}, {}}},
+        CompletionRow{"SomeFailed", failed_of(2, 12), {WordId::kFilesFailed, {2, 12, 0}, {}}},
+        CompletionRow{"OneDamaged", damaged_of(failed_of(0, 1), 1), {WordId::kFileDamaged, {}, {}}},
         CompletionRow{
-            "SomeDamaged", damaged_of(failed_of(0, 5), 2), {WordId::kFilesDamaged, {2, 5, 0}}},
+            "SomeDamaged", damaged_of(failed_of(0, 5), 2), {WordId::kFilesDamaged, {2, 5, 0}, {}}},
         CompletionRow{"FailedAndDamaged",
                       damaged_of(failed_of(2, 8), 1),
-                      {WordId::kFilesFailedAndDamaged, {2, 8, 1}}},
+                      {WordId::kFilesFailedAndDamaged, {2, 8, 1}, {}}},
         CompletionRow{"NotFound",
                       passed_over(PassOverReason::kNotFound),
-                      {WordId::kFileNotConvertedNotFound}},
+                      {WordId::kFileNotConvertedNotFound, {}, {}}},
         CompletionRow{"LinkToNothing",
                       passed_over(PassOverReason::kLinkToNothing),
-                      {WordId::kFileNotConvertedLinkToNothing}},
+                      {WordId::kFileNotConvertedLinkToNothing, {}, {}}},
         CompletionRow{"NotRegular",
                       passed_over(PassOverReason::kNotRegularFile),
-                      {WordId::kFileNotConvertedNotRegular}},
+                      {WordId::kFileNotConvertedNotRegular, {}, {}}},
         CompletionRow{"NotOpus",
                       passed_over(PassOverReason::kNotOpusRecording),
-                      {WordId::kFileNotConvertedNotOpus}},
+                      {WordId::kFileNotConvertedNotOpus, {}, {}}},
         CompletionRow{"OpusNamedOtherwise",
                       passed_over(PassOverReason::kOpusWithoutOpusName),
-                      {WordId::kFileNotConvertedOpusWithoutOpusName}},
+                      {WordId::kFileNotConvertedOpusWithoutOpusName, {}, {}}},
         CompletionRow{"NameTooLong",
                       passed_over(PassOverReason::kNameTooLong),
-                      {WordId::kFileNotConvertedNameTooLong}}),
+                      {WordId::kFileNotConvertedNameTooLong, {}, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchPlaceWords, NamesThePlaceAndTheBatchOnlyInALargerBatch) {
-  EXPECT_EQ(batch_place_words({3, 120}), (Words{WordId::kPlaceInBatch, {3, 120, 0}}));
+  EXPECT_EQ(batch_place_words({3, 120}), (Words{WordId::kPlaceInBatch, {3, 120, 0}, {}}));
   EXPECT_EQ(batch_place_words({1, 1}), std::nullopt);
   EXPECT_EQ(batch_place_words({4, 0}), std::nullopt);
 }
@@ -103,22 +103,24 @@ TEST(DetailsText, WordsOnlyOurOwnLines) {
   result.failures.push_back(
       {"/r/b.opus", std::nullopt, "Failed to open '/r/b.opus'.\nNot an Ogg Opus stream.\n"});
   result.passed_over.push_back({"/r/c.txt", PassOverReason::kNotOpusRecording});
+  // The only texts this language knows; each marked so the test sees which it was.
   const auto marked = [](const Words& words) {
-    return "[" + std::to_string(static_cast<int>(words.id)) + "]";
+    switch (words.id) {
+      case WordId::kNoConverterMessage: return std::string("[no message]");
+      case WordId::kPassedOverNotOpus: return std::string("[not Opus]");
+      default: return std::string("[?]");
+    }
   };
   EXPECT_EQ(details_text(batch_details(result), marked),
             "/r/(the converter gave no message)\n"
-            "    [" +
-                std::to_string(static_cast<int>(WordId::kNoConverterMessage)) +
-                "]\n"
-                "\n"
-                "/r/b.opus\n"
-                "    Failed to open '/r/b.opus'.\n"
-                "    Not an Ogg Opus stream.\n"
-                "\n"
-                "/r/c.txt\n"
-                "    [" +
-                std::to_string(static_cast<int>(WordId::kPassedOverNotOpus)) + "]\n");
+            "    [no message]\n"
+            "\n"
+            "/r/b.opus\n"
+            "    Failed to open '/r/b.opus'.\n"
+            "    Not an Ogg Opus stream.\n"
+            "\n"
+            "/r/c.txt\n"
+            "    [not Opus]\n");
 }
 
 // Every reason the worker can give has a text of its own: for each reason, with the system

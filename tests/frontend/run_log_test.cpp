@@ -51,7 +51,7 @@ TEST(RunLog, KeepsTheStartAndTheEndOfALongRunWithItsFinalError) {
   EXPECT_EQ(lines_in(kept) - 1 + left_out, kWarnings + 1);
   EXPECT_GT(left_out, 0u);
   EXPECT_TRUE(log.damaged());
-  EXPECT_EQ(log.failure_reason(), Words{WordId::kDamagedAudio});
+  EXPECT_EQ(log.failure_reason(), (Words{WordId::kDamagedAudio, {}, {}}));
 }
 
 // A run whose messages only just outgrow the first part keeps them all, with no marker.

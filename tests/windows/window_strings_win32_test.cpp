@@ -80,8 +80,9 @@ TEST_F(WindowStrings, EveryIdInEveryLanguageKeepsItsPlaces) {
         const std::string text = words(language.id, sample);
         EXPECT_EQ(window_words_table::problems_of(sample, text), "")
             << language.name << ", id " << index << ": " << text;
-        if (language.id != english)
+        if (language.id != english) {
           EXPECT_NE(text, words(english, sample)) << language.name << ", id " << index;
+        }
       }
     }
   }

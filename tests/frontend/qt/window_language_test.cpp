@@ -62,9 +62,9 @@ TEST_P(WindowLanguage, TheWindowAndThePortableTextsSpeakTheLocalesLanguage) {
   EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(),
             text_of(row.cancel));
   EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("dropHint"))->text(), text_of(row.drop_hint));
-  EXPECT_EQ(window_words({WordId::kConversionComplete}), text_of(row.complete));
-  EXPECT_EQ(window_words({WordId::kFilesFailed, {2, 12, 0}}), text_of(row.some_failed));
-  EXPECT_EQ(window_words({WordId::kPlaceInBatch, {3, 120, 0}}), text_of(row.place));
+  EXPECT_EQ(window_words({WordId::kConversionComplete, {}, {}}), text_of(row.complete));
+  EXPECT_EQ(window_words({WordId::kFilesFailed, {2, 12, 0}, {}}), text_of(row.some_failed));
+  EXPECT_EQ(window_words({WordId::kPlaceInBatch, {3, 120, 0}, {}}), text_of(row.place));
   CAboutDlg about;
   EXPECT_EQ(about.windowTitle(), text_of(row.about_title));
 }
@@ -82,7 +82,7 @@ TEST_P(WindowLanguage, EveryControlHoldsItsWholeText) {
   EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), hint->contentsRect().width());
   // The longest status line of our own, with a long count.
   QLabel* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
-  const QString longest = window_words({WordId::kFilesFailed, {120, 120, 0}});
+  const QString longest = window_words({WordId::kFilesFailed, {120, 120, 0}, {}});
   EXPECT_LE(status->fontMetrics().horizontalAdvance(longest), status->width())
       << longest.toStdString();
   CAboutDlg about;
@@ -165,8 +165,9 @@ TEST(WindowWords, EveryIdInEveryLanguageKeepsItsPlaces) {
       const std::string text = window_words(words).toStdString();
       EXPECT_EQ(window_words_table::problems_of(words, text), "")
           << language << ", id " << index << ": " << text;
-      if (language != "en")
+      if (language != "en") {
         EXPECT_NE(text, english_words(words).toStdString()) << language << ", id " << index;
+      }
     }
   }
 }
@@ -192,7 +193,7 @@ TEST(WindowWords, StandardErrorKeepsEnglish) {
   EXPECT_EQ(
       window_words(problem).toStdString(),
       "„-bogus“ ist weder ein Schalter noch eine vorhandene Datei oder ein vorhandener Ordner.");
-  EXPECT_EQ(english_words({WordId::kFilesFailed, {1, 3, 0}}).toStdString(),
+  EXPECT_EQ(english_words({WordId::kFilesFailed, {1, 3, 0}, {}}).toStdString(),
             "1 of 3 files could not be converted.");
 }
 
@@ -202,8 +203,8 @@ TEST(WindowWords, DetailsWordOnlyOurOwnLines) {
   InLanguage in("de");
   BatchResult result;
   result.started = 1;
-  result.failures.push_back(
-      {"/r/Not found.opus", Words{WordId::kDiskFull}, "Error writing to the output file.\n", true});
+  result.failures.push_back({"/r/Not found.opus", Words{WordId::kDiskFull, {}, {}},
+                             "Error writing to the output file.\n", true});
   result.passed_over.push_back({"/r/x.ogg", PassOverReason::kOpusWithoutOpusName});
   EXPECT_EQ(window_details(batch_details(result)).toStdString(),
             "/r/Not found.opus\n"
