@@ -112,10 +112,12 @@ bool CVeltraneApp::InitInstance() {
   ParseCommandLine(arguments, cmdInfo);
   // What was not understood or not found: each on a line of its own on standard error, and
   // together as the window's first word.
+  // Standard error keeps English, which scripts read; the window speaks the user's language.
   std::string problems;
-  for (const std::string& problem : command_line_problems(cmdInfo)) {
-    std::fprintf(stderr, "%s: %s\n", m_appName.toLocal8Bit().constData(), problem.c_str());
-    problems += (problems.empty() ? "" : " ") + problem;
+  for (const Words& problem : command_line_problems(cmdInfo)) {
+    std::fprintf(stderr, "%s: %s\n", m_appName.toLocal8Bit().constData(),
+                 english_words(problem).toUtf8().constData());
+    problems += (problems.empty() ? "" : " ") + window_words(problem).toStdString();
   }
 
   // Registering and unregistering only write or remove files: no bus needed. Their results are

@@ -262,9 +262,9 @@ TEST_F(ConversionWorkerTest, APipeOrVorbisMadeWhileQueuedIsPassedOverAndReported
   EXPECT_EQ(result.started, 1u);
   ASSERT_EQ(result.passed_over.size(), 2u);
   EXPECT_EQ(result.passed_over[0].path, folder_.file("pipe.opus"));
-  EXPECT_EQ(result.passed_over[0].reason, "not a regular file");
+  EXPECT_EQ(result.passed_over[0].reason, PassOverReason::kNotRegularFile);
   EXPECT_EQ(result.passed_over[1].path, folder_.file("music.ogg"));
-  EXPECT_EQ(result.passed_over[1].reason, "not an Opus recording");
+  EXPECT_EQ(result.passed_over[1].reason, PassOverReason::kNotOpusRecording);
 }
 
 TEST_F(ConversionWorkerTest, ADropWhileIdleIsConvertedAndAnExistingOutputReplaced) {
