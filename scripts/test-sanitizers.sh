@@ -32,7 +32,7 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # tests/tsan.supp names what lies inside Qt's own uninstrumented libraries, each with its reason;
-# the runs on a real X server add tests/tsan-x11.supp (the X platform plugin and libxcb).
+# the runs on a real X server add tests/tsan-e2e.supp (the X platform plugin and libxcb).
 tsan_options="halt_on_error=1:second_deadlock_stack=1"
 export TSAN_OPTIONS="$tsan_options:suppressions=$root/tests/tsan.supp"
 
@@ -46,9 +46,9 @@ step "ThreadSanitizer tests" \
 # The whole programs' runs after the rest, not beside the window's twenty-cycle ending test: both
 # are slow under the sanitizer, and on two cores together they outlast their time limits. They
 # alone meet a real X server.
-cat "$root/tests/tsan.supp" "$root/tests/tsan-x11.supp" >"$root/build-tsan/tsan-x11-run.supp"
+cat "$root/tests/tsan.supp" "$root/tests/tsan-e2e.supp" >"$root/build-tsan/tsan-e2e-run.supp"
 (
-  export TSAN_OPTIONS="$tsan_options:suppressions=$root/build-tsan/tsan-x11-run.supp"
+  export TSAN_OPTIONS="$tsan_options:suppressions=$root/build-tsan/tsan-e2e-run.supp"
   step "ThreadSanitizer end-to-end runs" \
     ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L e2e
 )
