@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -79,23 +80,30 @@ int CVeltraneApp::Run(int argc, char** argv) {
 }
 
 void CVeltraneApp::MakeApplication(int argc, char** argv) {
+  // Everything after "--" is a file name, also "-style" or "-platform": the toolkit, which
+  // takes its own options wherever they stand, never sees that part.
+  int end_of_options = 1;
+  while (end_of_options < argc && std::strcmp(argv[end_of_options], "--") != 0) ++end_of_options;
+  m_toolkitArgv.assign(argv, argv + end_of_options);
+  m_toolkitArgv.push_back(nullptr);
+  m_argc = end_of_options;
   // Without a display the program can still register and unregister itself.
-  const DisplayEnvironment environment = current_display_environment(argc, argv);
+  const DisplayEnvironment environment = current_display_environment(m_argc, m_toolkitArgv.data());
   m_noDisplayCause = missing_display_cause(environment);
   m_display = !m_noDisplayCause;
-  m_argc = argc;
   if (m_display) {
     // A display that is named but cannot be opened ends the program with a message, not a dump.
     DisplayFailureGuard guard(m_appName.toStdString(), environment);
-    m_application = std::make_unique<QApplication>(m_argc, argv);
-    // The toolkit has taken its own options (-display, -platform, ...) out of argv: the rest
-    // are switches, files and folders.
-    m_arguments.assign(argv + 1, argv + m_argc);
+    m_application = std::make_unique<QApplication>(m_argc, m_toolkitArgv.data());
     // The modal run decides when the program ends, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
   } else {
-    m_application = std::make_unique<QCoreApplication>(m_argc, argv);
+    m_application = std::make_unique<QCoreApplication>(m_argc, m_toolkitArgv.data());
   }
+  // The toolkit has taken its own options (-display, -platform, ...) out of its part: what is
+  // left of it, then "--" and all after it, are switches, files and folders.
+  m_arguments.assign(m_toolkitArgv.begin() + 1, m_toolkitArgv.begin() + m_argc);
+  m_arguments.insert(m_arguments.end(), argv + end_of_options, argv + argc);
   QCoreApplication::setApplicationName(m_appName);
   install_window_translations();
   load_automation_resources();

@@ -20,6 +20,7 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "batch_progress.h"
 #include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
@@ -244,7 +245,7 @@ void CVeltraneDlg::OnTimer() {
     m_cancelButton->hide();
     finish_batch();
   } else {
-    m_desktopReport.show_progress(m_progress->value(), m_progress->maximum(),
+    m_desktopReport.show_progress(current_batch_progress_reading(),
                                   conversion_batch().failures_so_far() > 0);
   }
   dump_state();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "about_dlg.h"
+#include "batch_progress.h"
 #include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
@@ -276,10 +277,7 @@ void CVeltraneDlg::OnTimer(UINT_PTR timer) {
   update_status_place();
   // The walker first: once it is idle, an empty queue means every file of the batch is done.
   if (!input_walker().idle() || queued_count() != 0) {
-    HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
-    m_desktopReport.show_progress(m_hWnd,
-                                  static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0)),
-                                  static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)),
+    m_desktopReport.show_progress(m_hWnd, current_batch_progress_reading(),
                                   conversion_batch().failures_so_far() > 0);
     return;
   }

@@ -652,6 +652,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "「missing.txt」が見つかりませんでした。"}),
     [](const ::testing::TestParamInfo<WordsRow>& info) { return std::string(info.param.name); });
 
+// After "--" every argument is a file name, also one that the toolkit would take for its own
+// option ("-style a.opus" would otherwise set a style named a.opus, "-platform a.opus" pick a
+// platform plugin): the recording after it is converted and the option's word is a missing file.
+class ToolkitOptionAfterDoubleDashTest : public ApplicationTest,
+                                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ToolkitOptionAfterDoubleDashTest, IsAFileNameAndTheRecordingAfterItConverts) {
+  const std::string option = GetParam();
+  const std::string recording = temp_.file("a.opus");
+  conversion_files::write_opus(recording, 1, 48000);
+  const std::string state = temp_.file("state");
+  const std::string errors = temp_.file("errors.txt");
+  start_bus();
+  Child program(VELTRANE_PATH, {"--", option, recording},
+                environment({"QT_QPA_PLATFORM=offscreen", "VELTRANE_WINDOW_STATE=" + state}),
+                errors);
+  EXPECT_TRUE(eventually([&] { return exists(temp_.file("a.wav")); })) << read_text(errors);
+  kill(program.pid(), SIGTERM);
+  program.close_input();
+  EXPECT_EQ(program.wait().signal, SIGTERM) << read_text(errors);
+  const std::string said = read_text(errors);
+  EXPECT_NE(said.find("veltrane: \"" + option + "\" was not found.\n"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ToolkitOptionAfterDoubleDashTest,
+                         ::testing::Values("-style", "-platform", "-reverse", "-display"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param + 1);
+                         });
+
 // ---------------------------------------------------------------------------------------------
 // No session bus.
 
