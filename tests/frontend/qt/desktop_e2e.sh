@@ -125,6 +125,8 @@ fi
 mkdir -p "$work/in"
 seconds=1800
 [ "$case_name" = rising ] && seconds=600
+# Long enough that the batch outlasts a close request sent again on a loaded machine.
+[ "$case_name" = hidden ] && seconds=3600
 "$bin/make_opus_fixture" "$work/in/first.opus" --channels 1 --seconds "$seconds" --complexity 0
 "$bin/make_opus_fixture" "$work/source.opus" --channels 1 --seconds 2 --complexity 0
 files=("$work/in/first.opus")
@@ -167,8 +169,13 @@ if [ "$case_name" = hidden ]; then
   echo "create-on $name" >&3
   created() { grep -q '^created ' "$work/client.out"; }
   wait_for 30 created || fail "no object for the client: $(cat "$work/client.out")"
-  "$bin/close_window" "$window" || fail "the close request was not sent"
-  wait_for 30 state_has "window=hidden" || fail "the close request did not hide the window"
+  # Sent again while it has not arrived: on a loaded machine the first can come before the new
+  # window takes close requests, and a close request to a hidden window only hides it again.
+  for attempt in 1 2 3 4 5; do
+    "$bin/close_window" "$window" || fail "the close request was not sent"
+    wait_for 6 state_has "window=hidden" && break
+    [ "$attempt" -lt 5 ] || fail "the close request did not hide the window"
+  done
 fi
 
 wait_for 60 progress_shown || fail "no launcher-entry progress during the batch"
