@@ -164,17 +164,20 @@ bool outputs_are_safe(const DecodeSettings& settings) {
     return false;
   }
   if (range != nullptr && is_same_file(input, range)) {
+    engine_run_failed(RunFailure::kOther, 0);
     engine_message("Refusing to overwrite the input file '%s'.\n", range);
     return false;
   }
   if (range != nullptr && output != nullptr && !output_is_file) {
     // Standard output redirected into the range log's file.
     if (standard_output_is_file(range)) {
+      engine_run_failed(RunFailure::kOther, 0);
       engine_message("The range log and the output are the same file: '%s'.\n", range);
       return false;
     }
   }
   if (range != nullptr && output_is_file && is_same_file(output, range)) {
+    engine_run_failed(RunFailure::kOther, 0);
     engine_message("The range log and the output are the same file: '%s'.\n", range);
     return false;
   }
