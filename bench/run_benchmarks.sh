@@ -1,6 +1,7 @@
 #!/bin/bash
 # Speed and memory of a 16 kHz conversion against the library floor, side by side in one run.
 #   bench/run_benchmarks.sh [work-folder]        (after scripts/build.sh)
+# One recording on two threads against ffmpeg and the one-thread loop: bench/two_threads.sh.
 # Environment: RUNS (wall-time repetitions, best kept; default 3), CALLGRIND_SECONDS (length of
 # the excerpt counted under callgrind; default 60), NOTES (voice notes in the batch; default 200).
 set -euo pipefail

@@ -7,6 +7,7 @@ set(VELTRANE_ENGINE_SOURCES
   engine_messages.cpp
   decode_options.cpp
   decode_loop.cpp
+  block_ring.cpp
   sample_output.cpp
   dither.cpp
   wave_writer.cpp
@@ -21,13 +22,14 @@ set(VELTRANE_ENGINE_SOURCES
 if(WIN32)
   list(APPEND VELTRANE_ENGINE_SOURCES
     win32/audio_device_winmm.cpp win32/file_open.cpp win32/output_file.cpp win32/output_stream.cpp
-    win32/wide_text.cpp)
+    win32/usable_cpus.cpp win32/wide_text.cpp)
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES winmm advapi32)
 else()
   list(APPEND VELTRANE_ENGINE_SOURCES
     audio_device_queue.cpp posix/audio_device_alsa.cpp posix/process_priority.cpp posix/file_open.cpp
     posix/access_rules.cpp posix/output_file.cpp posix/output_stream.cpp
-    posix/temporary_file.cpp posix/decoder_channel.cpp posix/decoder_process.cpp)
+    posix/temporary_file.cpp posix/usable_cpus.cpp posix/decoder_channel.cpp
+    posix/decoder_process.cpp)
   # The playback thread gives itself the crash filter's stack (thread_crash_stack.h).
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA veltrane_fault_reporting)
 endif()

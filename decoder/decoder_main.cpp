@@ -172,17 +172,20 @@ bool outputs_are_safe(const DecodeSettings& settings) {
     return false;
   }
   if (range != nullptr && is_same_file(input, range)) {
+    engine_run_failed(RunFailure::kOther, 0);
     engine_message("Refusing to overwrite the input file '%s'.\n", range);
     return false;
   }
   if (range != nullptr && output != nullptr && !output_is_file) {
     // Standard output redirected into the range log's file.
     if (standard_output_is_file(range)) {
+      engine_run_failed(RunFailure::kOther, 0);
       engine_message("The range log and the output are the same file: '%s'.\n", range);
       return false;
     }
   }
   if (range != nullptr && output_is_file && is_same_file(output, range)) {
+    engine_run_failed(RunFailure::kOther, 0);
     engine_message("The range log and the output are the same file: '%s'.\n", range);
     return false;
   }
@@ -416,7 +419,9 @@ int close_given(const RunSetup& setup, int status) {
   return status;
 }
 
-int run_decoder(int argc, char** argv, const RunSetup& setup) {
+}  // namespace
+
+int decoder_main(int argc, char** argv, const RunSetup& setup) {
   DecodeSettings settings;
   DecodeRun run;
   settings.output_name_made = setup.output_name_made;
@@ -464,20 +469,18 @@ int run_decoder(int argc, char** argv, const RunSetup& setup) {
   return run.status;
 }
 
-}  // namespace
-
 int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunSetup& setup) {
   const RunMessageScope scope(&receiver);
-  return run_decoder(argc, argv, setup);
+  return decoder_main(argc, argv, setup);
 }
 
 int decoder_main(int argc, char** argv, RunMessageReceiver& receiver) {
   const RunMessageScope scope(&receiver);
-  return run_decoder(argc, argv, RunSetup{});
+  return decoder_main(argc, argv, RunSetup{});
 }
 
 int decoder_main(int argc, char** argv) {
-  return run_decoder(argc, argv, RunSetup{});
+  return decoder_main(argc, argv, RunSetup{});
 }
 
 bool engine_run_files(int argc, char** argv, std::string* input, std::string* output) {

@@ -37,7 +37,8 @@ struct RunSetup {
   RunOutcome* outcome = nullptr;
 };
 
-// The same run, with what its caller knows of it.
+// The same run, with what its caller knows of it; with a receiver for its messages.
+int decoder_main(int argc, char** argv, const RunSetup& setup);
 int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunSetup& setup);
 
 // True when argv's run reads a named input file and writes a named output (no standard stream,

@@ -35,6 +35,10 @@ RunMessageScope::~RunMessageScope() {
   t_failure_said = previous_failure_said_;
 }
 
+RunMessageReceiver* current_run_receiver() {
+  return t_receiver;
+}
+
 void engine_message(const char* format, ...) {
   // Most messages fit here; a long path is formatted on the heap.
   char text[512];

@@ -18,6 +18,10 @@ class RunMessageScope {
   bool previous_failure_said_;
 };
 
+// The receiver of the run in progress on the calling thread, or nullptr: a thread that does part
+// of that run's work gives it to its own RunMessageScope.
+RunMessageReceiver* current_run_receiver();
+
 // Formatted output to standard error, the same bytes as fprintf(stderr, ...) writes.
 void engine_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -23,7 +23,7 @@ enum class OutputRefusal {
   kNone,
   kIsInput,     // the output would replace, or write into, the file the input reads
   kIsLink,      // the name was made by the caller and is a symbolic link
-  kNotRegular,  // the name was made by the caller and holds a pipe, a device or a folder
+  kNotRegular,  // the name was made by the caller and holds a pipe or a device (a folder: EISDIR)
 };
 
 // Opens the output named `path` (UTF-8). A killed run's temporary of this output, proven ours by

@@ -121,11 +121,11 @@ void ParseCommandLine(const std::vector<std::string_view>& arguments, CCommandLi
   }
 }
 
-std::vector<std::string> command_line_problems(const CCommandLineInfo& info) {
-  std::vector<std::string> problems;
+std::vector<Words> command_line_problems(const CCommandLineInfo& info) {
+  std::vector<Words> problems;
   for (const std::string& argument : info.m_unknownSwitches)
-    problems.push_back("\"" + argument + "\" is neither a switch nor an existing file or folder.");
+    problems.push_back({WordId::kNeitherSwitchNorPath, {}, argument});
   for (const std::string& argument : info.m_missingFiles)
-    problems.push_back("\"" + argument + "\" was not found.");
+    problems.push_back({WordId::kArgumentNotFound, {}, argument});
   return problems;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "portable_wording.h"
+
 class CCommandLineInfo {
  public:
   // What start-up does besides (or instead of) running the window.
@@ -37,8 +39,8 @@ class CCommandLineInfo {
   std::vector<std::string> m_missingFiles;
 };
 
-// One sentence per unknown switch and missing file of `info`, in that order.
-std::vector<std::string> command_line_problems(const CCommandLineInfo& info);
+// One text per unknown switch and missing file of `info`, in that order, each naming the argument.
+std::vector<Words> command_line_problems(const CCommandLineInfo& info);
 
 // True when `name` (without its "/" or "-") is one of the switches above.
 bool is_known_switch(std::string_view name);

@@ -30,9 +30,11 @@ BatchPosition ConversionBatch::position_of(size_t index) {
   return position_locked(index);
 }
 
-void ConversionBatch::file_failed(std::string path, std::string reason, std::string messages) {
+void ConversionBatch::file_failed(std::string path, std::optional<Words> reason,
+                                  std::string messages, bool older_file_kept) {
   std::lock_guard lock(mutex_);
-  result_.failures.push_back({std::move(path), std::move(reason), std::move(messages)});
+  result_.failures.push_back(
+      {std::move(path), std::move(reason), std::move(messages), older_file_kept});
 }
 
 void ConversionBatch::file_damaged(std::string path, std::string messages) {
@@ -40,9 +42,9 @@ void ConversionBatch::file_damaged(std::string path, std::string messages) {
   result_.damaged.push_back({std::move(path), std::move(messages)});
 }
 
-void ConversionBatch::file_passed_over(std::string path, std::string_view reason) {
+void ConversionBatch::file_passed_over(std::string path, PassOverReason reason) {
   std::lock_guard lock(mutex_);
-  result_.passed_over.push_back({std::move(path), std::string(reason)});
+  result_.passed_over.push_back({std::move(path), reason});
 }
 
 BatchResult ConversionBatch::finish() {
@@ -65,45 +67,30 @@ ConversionBatch& conversion_batch() {
   return *batch;
 }
 
-std::string batch_status_text(std::string_view display_name, BatchPosition position) {
-  std::string text(display_name);
-  const std::string place = batch_place_text(position);
-  if (!place.empty()) text += " " + place;
-  return text;
+std::optional<Words> batch_place_words(BatchPosition position) {
+  if (position.total <= 1) return std::nullopt;
+  return Words{WordId::kPlaceInBatch, {position.index, position.total, 0}, {}};
 }
 
-std::string batch_place_text(BatchPosition position) {
-  if (position.total <= 1) return {};
-  std::string text = "(";
-  text += std::to_string(position.index);
-  text += " of ";
-  text += std::to_string(position.total);
-  text += ")";
-  return text;
-}
-
-std::string completion_text(const BatchResult& result) {
+Words completion_words(const BatchResult& result) {
   // Files passed over count as files of the batch that were not converted.
   const size_t passed_over = result.passed_over.size();
   const size_t failed = result.failures.size() + passed_over;
   const size_t damaged = result.damaged.size();
   const size_t total = result.started + passed_over;
-  const std::string of_total = " of " + std::to_string(total);
   if (failed == 0 && damaged == 0)
-    return result.started == 0 ? "No Opus files were found." : "Conversion Complete.";
+    return {result.started == 0 ? WordId::kNoOpusFiles : WordId::kConversionComplete, {}, {}};
   if (failed == 0) {
     // Converted, but not whole: that is no plain success.
-    if (total <= 1) return "Converted, but the file had damage.";
-    return "Converted, but " + std::to_string(damaged) + of_total + " files had damage.";
+    if (total <= 1) return {WordId::kFileDamaged, {}, {}};
+    return {WordId::kFilesDamaged, {damaged, total, 0}, {}};
   }
   if (total <= 1) {
-    if (passed_over == 1)
-      return "The file was not converted: " + result.passed_over[0].reason + ".";
-    return "The file could not be converted.";
+    if (passed_over == 1) return {passed_over_last_word(result.passed_over[0].reason), {}, {}};
+    return {WordId::kFileFailed, {}, {}};
   }
-  std::string text = std::to_string(failed) + of_total + " files could not be converted";
-  if (damaged > 0) text += ", and " + std::to_string(damaged) + " had damage";
-  return text + ".";
+  if (damaged > 0) return {WordId::kFilesFailedAndDamaged, {failed, total, damaged}, {}};
+  return {WordId::kFilesFailed, {failed, total, 0}, {}};
 }
 
 bool batch_has_details(const BatchResult& result) {
@@ -114,46 +101,52 @@ bool batch_details_only_damage(const BatchResult& result) {
   return result.failures.empty() && result.passed_over.empty() && !result.damaged.empty();
 }
 
+std::vector<DetailsEntry> batch_details(const BatchResult& result) {
+  std::vector<DetailsEntry> entries;
+  for (const FailedConversion& failure : result.failures) {
+    DetailsEntry entry{failure.path, {}, failure.messages};
+    if (failure.reason) {
+      entry.ours.push_back(*failure.reason);
+    } else if (failure.messages.find_first_not_of("\r\n") == std::string::npos) {
+      entry.ours.push_back({WordId::kNoConverterMessage, {}, {}});
+    }
+    if (failure.older_file_kept) entry.ours.push_back({WordId::kOlderFileKept, {}, {}});
+    entries.push_back(std::move(entry));
+  }
+  for (const DamagedConversion& damaged : result.damaged)
+    entries.push_back({damaged.path, {{WordId::kConvertedWithDamage, {}, {}}}, damaged.messages});
+  for (const PassedOverFile& passed : result.passed_over)
+    entries.push_back({passed.path, {{passed_over_detail(passed.reason), {}, {}}}, {}});
+  return entries;
+}
+
 namespace {
 
-// One file's entry: its path, then each line of `said` indented under it.
-void add_entry(std::string& details, const std::string& path, std::string_view said) {
-  if (!details.empty()) details += '\n';
-  details += path;
+void add_indented(std::string& details, std::string_view line) {
+  details += "    ";
+  details += line;
   details += '\n';
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
-  size_t start = 0;
-  while (start <= said.size()) {
-    size_t end = said.find('\n', start);
-    if (end == std::string_view::npos) end = said.size();
-    details += "    ";
-    details += said.substr(start, end - start);
-    details += '\n';
-    start = end + 1;
-  }
 }
 
 }  // namespace
 
-std::string failure_details(const BatchResult& result) {
+std::string details_text(const std::vector<DetailsEntry>& entries, const WordsInLanguage& word) {
   std::string details;
-  for (const FailedConversion& failure : result.failures) {
-    std::string said = failure.reason;
-    if (!said.empty()) said += '\n';
-    said += failure.messages;
-    if (said.find_first_not_of("\r\n") == std::string::npos)
-      said = "(the converter gave no message)";
-    add_entry(details, failure.path, said);
-  }
-  for (const DamagedConversion& damaged : result.damaged) {
-    add_entry(details, damaged.path,
-              "Converted with damage: what was missing is left out.\n" + damaged.messages);
-  }
-  for (const PassedOverFile& passed : result.passed_over) {
-    // The reason as a sentence; reasons are ASCII, and no locale may change its first letter.
-    std::string reason = passed.reason;
-    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] -= 'a' - 'A';
-    add_entry(details, passed.path, reason + ".");
+  for (const DetailsEntry& entry : entries) {
+    if (!details.empty()) details += '\n';
+    details += entry.path;
+    details += '\n';
+    for (const Words& ours : entry.ours) add_indented(details, word(ours));
+    std::string_view said = entry.messages;
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
+    if (said.empty()) continue;
+    size_t start = 0;
+    while (start <= said.size()) {
+      size_t end = said.find('\n', start);
+      if (end == std::string_view::npos) end = said.size();
+      add_indented(details, said.substr(start, end - start));
+      start = end + 1;
+    }
   }
   return details;
 }

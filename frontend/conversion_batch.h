@@ -1,8 +1,9 @@
 // One batch: the Opus files queued since the window last said that the queue had run empty, and
 // the files the user named in that time that were passed over. It gives the status line its place
-// in the batch ("talk.opus (3 of 120)") and the window its last word: "Conversion Complete." only
-// when every file converted cleanly, else how many were not converted or had damage, and for each
-// why, with the engine's own messages.
+// in the batch (3 of 120) and the window its last word: that the conversion is complete only when
+// every file converted cleanly, else how many were not converted or had damage, and for each why,
+// with the engine's own messages. Texts leave here as ids with their arguments
+// (portable_wording.h).
 //
 // Toolkit-free, shared by every window. The window thread counts files in and ends the batch;
 // the worker thread reports starts and failures. The batch has a lock of its own, held for one
@@ -11,9 +12,12 @@
 
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "portable_wording.h"
 
 struct BatchPosition {
   size_t index = 0;  // 1 for the first file of the batch
@@ -21,9 +25,10 @@ struct BatchPosition {
 };
 
 struct FailedConversion {
-  std::string path;      // as queued, UTF-8
-  std::string reason;    // why, in words a user can act on; empty when not known
-  std::string messages;  // what the engine said during the file's run
+  std::string path;              // as queued, UTF-8
+  std::optional<Words> reason;   // why, as a text a user can act on; none when not known
+  std::string messages;          // what the engine said during the file's run
+  bool older_file_kept = false;  // the WAV file already at the output's name was left as it was
 };
 
 // A file converted, although the decoder had to pass over damage in it.
@@ -34,8 +39,8 @@ struct DamagedConversion {
 
 // A file the user named (not one found in a dropped folder) that was not tried.
 struct PassedOverFile {
-  std::string path;    // as named, UTF-8
-  std::string reason;  // "not found", "not a regular file", "not an Opus recording", ...
+  std::string path;  // as named, UTF-8
+  PassOverReason reason = PassOverReason::kNotFound;
 };
 
 struct BatchResult {
@@ -51,12 +56,14 @@ class ConversionBatch {
   void file_queued();
   // Worker thread: the next file begins; its place in the batch.
   BatchPosition file_started();
-  // Worker thread: the run for `path` failed.
-  void file_failed(std::string path, std::string reason, std::string messages);
+  // Worker thread: the run for `path` failed; `older_file_kept` when the file already at the
+  // output's name was left as it was.
+  void file_failed(std::string path, std::optional<Words> reason, std::string messages,
+                   bool older_file_kept);
   // Worker thread: `path` converted, with damage passed over.
   void file_damaged(std::string path, std::string messages);
   // Either thread: a file the user named is not converted, for `reason`.
-  void file_passed_over(std::string path, std::string_view reason);
+  void file_passed_over(std::string path, PassOverReason reason);
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
   // begins a new batch.
   BatchResult finish();
@@ -81,18 +88,14 @@ class ConversionBatch {
 // The process's one batch: lives until the process ends (the worker may outlive the window).
 ConversionBatch& conversion_batch();
 
-// The status line while a file converts: its name, and its place when the batch has more than
-// one file ("talk.opus (3 of 120)").
-std::string batch_status_text(std::string_view display_name, BatchPosition position);
+// A file's place in its batch as the status line shows it after the name (3 of 120); none when
+// the batch has a single file or its size is not known.
+std::optional<Words> batch_place_words(BatchPosition position);
 
-// A file's place in its batch as the status line shows it after the name ("(3 of 120)"); empty
-// when the batch has a single file or its size is not known.
-std::string batch_place_text(BatchPosition position);
-
-// The status line after a batch: "Conversion Complete." when every file converted cleanly,
-// otherwise how many of the batch's files were not converted (failed or passed over) and how many
-// had damage; "No Opus files were found." when the batch held none.
-std::string completion_text(const BatchResult& result);
+// The status line after a batch: that the conversion is complete when every file converted
+// cleanly, otherwise how many of the batch's files were not converted (failed or passed over) and
+// how many had damage; that no Opus files were found when the batch held none.
+Words completion_words(const BatchResult& result);
 
 // Whether the batch has Details to show: a file failed, had damage or was passed over.
 bool batch_has_details(const BatchResult& result);
@@ -101,6 +104,19 @@ bool batch_has_details(const BatchResult& result);
 // then says so instead of "Files Not Converted".
 bool batch_details_only_damage(const BatchResult& result);
 
+// One file of the Details: its path, the texts of ours about it, then what the engine said.
+struct DetailsEntry {
+  std::string path;
+  std::vector<Words> ours;
+  std::string messages;
+
+  bool operator==(const DetailsEntry&) const = default;
+};
+
 // Which files failed and why, which converted with damage, then which the user named were passed
-// over: per file its path, then, indented, what became of it and the engine's messages.
-std::string failure_details(const BatchResult& result);
+// over.
+std::vector<DetailsEntry> batch_details(const BatchResult& result);
+
+// The Details as one text: per file its path, then, indented, each of our texts worded by `word`
+// and each line the engine said.
+std::string details_text(const std::vector<DetailsEntry>& entries, const WordsInLanguage& word);

@@ -109,8 +109,9 @@ void deal_with_entry(WindowRequests& window, Decoder& decoder, char* input_path,
   if (!worth_a_run(input_path, opus_name)) return;
 
   const std::string_view name = display_name(path, *dot);
-  const BatchPosition position = conversion_batch().file_started();
-  window.set_status_text(batch_status_text(name, position));
+  // The window adds the file's place in the batch, in its own words.
+  conversion_batch().file_started();
+  window.set_status_text(std::string(name));
   make_output_name(output_path, *dot);
 
   char program_name[] = "Veltrane";
@@ -128,7 +129,8 @@ void deal_with_entry(WindowRequests& window, Decoder& decoder, char* input_path,
     const int status = decode_file(decoder, arguments, 5, log);
     end_run();
     if (status != 0) {
-      conversion_batch().file_failed(input_path, log.failure_reason(), log.messages());
+      conversion_batch().file_failed(input_path, log.failure_reason(), log.messages(),
+                                     log.kept_older_file());
     } else if (log.damaged()) {
       conversion_batch().file_damaged(input_path, log.messages());
     }

@@ -5,60 +5,60 @@
 
 namespace {
 
-// The system's own words, for an error that has no sentence of ours.
-std::string in_brackets(int system_error) {
-  if (system_error == 0) return {};
-  return " (" + std::generic_category().message(system_error) + ")";
+Words said(WordId id) {
+  return Words{id, {}, {}};
 }
 
-std::string input_words(int system_error) {
+// An error with no text of ours: the system's own words go with it.
+Words with_system_words(WordId plain, WordId why, int system_error) {
+  if (system_error == 0) return said(plain);
+  return Words{why, {}, std::generic_category().message(system_error)};
+}
+
+Words input_words(int system_error) {
   switch (system_error) {
-    case ENOENT: return "No such file: it was moved or deleted.";
+    case ENOENT: return said(WordId::kNoSuchFile);
     case EACCES:
-    case EPERM: return "Permission denied: the file may not be read.";
-    case EISDIR: return "It is a folder, not a file.";
-    default: return "The file could not be read" + in_brackets(system_error) + ".";
+    case EPERM: return said(WordId::kInputPermission);
+    case EISDIR: return said(WordId::kInputIsFolder);
+    default:
+      return with_system_words(WordId::kInputUnreadable, WordId::kInputUnreadableWhy, system_error);
   }
 }
 
-std::string output_words(int system_error) {
+Words output_words(int system_error) {
   switch (system_error) {
-    case ENOSPC: return "Disk full: the WAV file could not be written.";
-    case EFBIG: return "The WAV file grew too large for its disk.";
+    case ENOSPC: return said(WordId::kDiskFull);
+    case EFBIG: return said(WordId::kOutputTooLarge);
     case EACCES:
-    case EPERM: return "Permission denied: the WAV file may not be written in this folder.";
-    case EROFS: return "The disk is read-only: the WAV file could not be written.";
-    case EISDIR: return "A folder has the WAV file's name.";
-    default: return "The WAV file could not be written" + in_brackets(system_error) + ".";
+    case EPERM: return said(WordId::kOutputPermission);
+    case EROFS: return said(WordId::kReadOnlyDisk);
+    case EISDIR: return said(WordId::kOutputIsFolder);
+    default:
+      return with_system_words(WordId::kOutputUnwritable, WordId::kOutputUnwritableWhy,
+                               system_error);
   }
 }
 
 }  // namespace
 
-std::string failure_reason_text(RunFailure reason, int system_error) {
+std::optional<Words> failure_reason_words(RunFailure reason, int system_error) {
   switch (reason) {
     case RunFailure::kInputUnreadable: return input_words(system_error);
-    case RunFailure::kNotOggOpus: return "Not an Ogg Opus stream.";
-    case RunFailure::kDamagedHeader: return "Damaged header: the start of the file is broken.";
-    case RunFailure::kUnsupportedVersion:
-      return "Made in a newer version of the Opus format, which this program cannot read.";
-    case RunFailure::kUnsupportedFeature:
-      return "Uses a channel layout that this program cannot decode.";
-    case RunFailure::kDamagedAudio: return "Damaged audio data: decoding stopped at the damage.";
-    case RunFailure::kChannelCountChanged:
-      return "The number of channels changes partway through the file.";
-    case RunFailure::kOutputIsInput: return "The WAV file would overwrite the recording itself.";
+    case RunFailure::kNotOggOpus: return said(WordId::kNotOggOpus);
+    case RunFailure::kDamagedHeader: return said(WordId::kDamagedHeader);
+    case RunFailure::kUnsupportedVersion: return said(WordId::kNewerVersion);
+    case RunFailure::kUnsupportedFeature: return said(WordId::kChannelLayout);
+    case RunFailure::kDamagedAudio: return said(WordId::kDamagedAudio);
+    case RunFailure::kChannelCountChanged: return said(WordId::kChannelsChange);
+    case RunFailure::kOutputIsInput: return said(WordId::kOutputIsInput);
     case RunFailure::kOutputUnwritable: return output_words(system_error);
-    case RunFailure::kOutOfMemory: return "Out of memory.";
-    case RunFailure::kOutputIsLink:
-      return "The WAV file's name is a symbolic link: nothing was written through it.";
-    case RunFailure::kOutputNotRegular:
-      return "Something that is not a file (a pipe, a device) has the WAV file's name.";
-    case RunFailure::kOutputInUse: return "Another program has the WAV file open.";
-    case RunFailure::kDecoderStopped:
-      return "The decoder stopped on this file: it may be damaged or crafted; nothing else was "
-             "affected.";
-    case RunFailure::kOther: return {};
+    case RunFailure::kOutOfMemory: return said(WordId::kOutOfMemory);
+    case RunFailure::kOutputIsLink: return said(WordId::kOutputIsLink);
+    case RunFailure::kOutputNotRegular: return said(WordId::kOutputNotRegular);
+    case RunFailure::kOutputInUse: return said(WordId::kOutputInUse);
+    case RunFailure::kDecoderStopped: return said(WordId::kDecoderStopped);
+    case RunFailure::kOther: return std::nullopt;
   }
-  return {};
+  return std::nullopt;
 }

@@ -1,10 +1,13 @@
-// Why a file could not be converted, in words a user can act on, from what the engine knew.
+// Why a file could not be converted, as a text a user can act on, from what the engine knew; each
+// window words it.
 #pragma once
 
-#include <string>
+#include <optional>
 
+#include "portable_wording.h"
 #include "run_messages.h"
 
-// One sentence ("No such file.", "Not an Ogg Opus stream.", "Disk full: ..."); empty for a
-// reason the engine's messages alone describe. `system_error` is the errno behind it, or 0.
-std::string failure_reason_text(RunFailure reason, int system_error);
+// The reason's text ("no such file", "not an Ogg Opus stream", "disk full", ...); none for a
+// reason the engine's messages alone describe. `system_error` is the errno behind it, or 0: one
+// without a text of ours is named in the system's own words.
+std::optional<Words> failure_reason_words(RunFailure reason, int system_error);

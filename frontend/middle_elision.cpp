@@ -1,5 +1,7 @@
 #include "middle_elision.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kEllipsis = u'\u2026';
@@ -16,6 +18,11 @@ bool joins_previous(char16_t unit) {
          (unit >= 0x1DC0 && unit <= 0x1DFF) || (unit >= 0x20D0 && unit <= 0x20FF) ||
          (unit >= 0xFE00 && unit <= 0xFE0F) || (unit >= 0xFE20 && unit <= 0xFE2F) ||
          unit == kZeroWidthJoiner || unit == 0x3099 || unit == 0x309A;
+}
+
+bool is_digit(char16_t unit) {
+  // ASCII and full-width digits: the counts a translation may write.
+  return (unit >= u'0' && unit <= u'9') || (unit >= 0xFF10 && unit <= 0xFF19);
 }
 
 }  // namespace
@@ -71,4 +78,64 @@ std::u16string fit_name_and_place(std::u16string_view name, std::u16string_view 
       high = middle - 1;
   }
   return elided(low);
+}
+
+std::u16string fit_message(std::u16string_view text, int width, const TextWidth& measure) {
+  if (measure(text) <= width) return std::u16string(text);
+  std::vector<size_t> starts = letter_starts(text);
+  starts.push_back(text.size());
+  const size_t letters = starts.size() - 1;
+  const auto holds_digit = [&](size_t letter) {
+    for (size_t unit = starts[letter]; unit < starts[letter + 1]; ++unit)
+      if (is_digit(text[unit])) return true;
+    return false;
+  };
+  // The stretches of letters without a digit, and how many letters each has given up.
+  struct Stretch {
+    size_t begin;
+    size_t end;
+    size_t removed = 0;
+    size_t left() const { return end - begin - removed; }
+  };
+  std::vector<Stretch> stretches;
+  for (size_t letter = 0; letter < letters;) {
+    if (holds_digit(letter)) {
+      ++letter;
+      continue;
+    }
+    const size_t begin = letter;
+    while (letter < letters && !holds_digit(letter)) ++letter;
+    stretches.push_back({begin, letter});
+  }
+
+  std::vector<bool> gone(letters, false);
+  const auto shown = [&] {
+    std::u16string result;
+    for (size_t letter = 0; letter < letters; ++letter) {
+      if (!gone[letter]) {
+        result.append(text.substr(starts[letter], starts[letter + 1] - starts[letter]));
+      } else if (letter == 0 || !gone[letter - 1]) {
+        result += kEllipsis;
+      }
+    }
+    return result;
+  };
+  std::u16string result(text);
+  for (;;) {
+    // One letter more from the middle of the stretch with the most left (the earlier of equal
+    // ones), so the message shortens evenly; each keeps its first and last letter, so the
+    // message still begins and ends as it does.
+    Stretch* longest = nullptr;
+    for (Stretch& stretch : stretches)
+      if (stretch.left() > 2 && (longest == nullptr || stretch.left() > longest->left()))
+        longest = &stretch;
+    if (longest == nullptr) return result;
+    ++longest->removed;
+    const size_t head = (longest->left() + 1) / 2;
+    for (size_t letter = longest->begin; letter < longest->end; ++letter)
+      gone[letter] =
+          letter >= longest->begin + head && letter < longest->begin + head + longest->removed;
+    result = shown();
+    if (measure(result) <= width) return result;
+  }
 }

@@ -19,6 +19,13 @@ using TextWidth = std::function<int(std::u16string_view)>;
 std::u16string fit_name_and_place(std::u16string_view name, std::u16string_view place, int width,
                                   const TextWidth& measure);
 
+// A message (the batch's last word) fitted into a line of given width: whole when it fits;
+// otherwise letters go, one at a time, from the middle of whichever stretch without a digit has
+// the most left, each gap shown as "…", so that every count stays whole and the message still
+// begins and ends with its own letters. When even that is too wide, the shortest such text is
+// returned all the same.
+std::u16string fit_message(std::u16string_view text, int width, const TextWidth& measure);
+
 // Where each letter of `text` begins (UTF-16 offsets, ascending, 0 first for a text that is not
 // empty), a letter being what must never be cut in two.
 std::vector<size_t> letter_starts(std::u16string_view text);

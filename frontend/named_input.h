@@ -9,13 +9,15 @@
 
 #include <string_view>
 
-// Why a named path was passed over, as the Details list words it.
-inline constexpr std::string_view kNotFound = "not found";
-inline constexpr std::string_view kLinkToNothing = "a link to a missing file";
-inline constexpr std::string_view kNotRegularFile = "not a regular file";
-inline constexpr std::string_view kNotOpusRecording = "not an Opus recording";
-inline constexpr std::string_view kOpusWithoutOpusName = "an Opus recording not named .opus";
-inline constexpr std::string_view kNameTooLong = "name too long";
+#include "portable_wording.h"
+
+// Why a named path was passed over; each window words it.
+inline constexpr PassOverReason kNotFound = PassOverReason::kNotFound;
+inline constexpr PassOverReason kLinkToNothing = PassOverReason::kLinkToNothing;
+inline constexpr PassOverReason kNotRegularFile = PassOverReason::kNotRegularFile;
+inline constexpr PassOverReason kNotOpusRecording = PassOverReason::kNotOpusRecording;
+inline constexpr PassOverReason kOpusWithoutOpusName = PassOverReason::kOpusWithoutOpusName;
+inline constexpr PassOverReason kNameTooLong = PassOverReason::kNameTooLong;
 
 // What the file system says of a path, without opening it. A symbolic link is followed.
 enum class PathKind {
@@ -40,6 +42,6 @@ bool is_ogg_audio_path(std::string_view path);
 // The verdict on a path named by the user: walk it, queue it, or pass it over for `reason`.
 struct NamedPathVerdict {
   enum Action { walk, queue, pass_over } action;
-  std::string_view reason;  // set for pass_over
+  PassOverReason reason = kNotFound;  // set for pass_over
 };
 NamedPathVerdict judge_named_path(std::string_view path);

@@ -1,29 +1,101 @@
-// The English texts that toolkit-free code gives the windows (the status line's place in the
-// batch, the batch's last word, the details' placeholder), and their rewording into the user's
-// language. The portable code words its texts in English only; a window looks each text up here
-// and has its own catalogue translate the matching pattern, so no toolkit reaches portable code
-// and a text missing from a catalogue still shows, in English.
+// What toolkit-free code tells a window, as ids with their arguments (counts, places, names, the
+// system's own words), never as sentences: each window words an id from its own catalogue, with
+// its language's plural forms, so no window ever reads a text back. The window program's
+// standard error and the command-line converter keep their English of their own.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Gives a pattern ("%1 of %2 files could not be converted.") in the user's language, with the
-// same placeholders; the English pattern itself when the catalogue has none.
-using PatternTranslator = std::function<std::string(std::string_view english_pattern)>;
+enum class WordId {
+  // The status line and the batch's last word.
+  kConversionComplete,
+  kNoOpusFiles,
+  kFileFailed,  // the batch's one file failed
+  // The batch's one file was passed over, for the reason named.
+  kFileNotConvertedNotFound,
+  kFileNotConvertedLinkToNothing,
+  kFileNotConvertedNotRegular,
+  kFileNotConvertedNotOpus,
+  kFileNotConvertedOpusWithoutOpusName,
+  kFileNotConvertedNameTooLong,
+  kFileDamaged,   // the batch's one file converted with damage
+  kFilesDamaged,  // numbers: damaged, files in the batch (the form follows damaged)
+  kFilesFailed,   // numbers: not converted, files in the batch (the form follows the first)
+  kFilesFailedAndDamaged,  // numbers: not converted, files in the batch, damaged
+  kPlaceInBatch,           // numbers: the file's place, files in the batch
+  // The Details' own lines.
+  kNoConverterMessage,
+  kConvertedWithDamage,
+  kOlderFileKept,
+  kPassedOverNotFound,
+  kPassedOverLinkToNothing,
+  kPassedOverNotRegular,
+  kPassedOverNotOpus,
+  kPassedOverOpusWithoutOpusName,
+  kPassedOverNameTooLong,
+  // Why a run failed (failure_reason.h); the "...Why" ones carry the system's own words.
+  kNoSuchFile,
+  kInputPermission,
+  kInputIsFolder,
+  kInputUnreadable,
+  kInputUnreadableWhy,
+  kNotOggOpus,
+  kDamagedHeader,
+  kNewerVersion,
+  kChannelLayout,
+  kDamagedAudio,
+  kChannelsChange,
+  kOutputIsInput,
+  kDiskFull,
+  kOutputTooLarge,
+  kOutputPermission,
+  kReadOnlyDisk,
+  kOutputIsFolder,
+  kOutputUnwritable,
+  kOutputUnwritableWhy,
+  kOutOfMemory,
+  kOutputIsLink,
+  kOutputNotRegular,
+  kOutputInUse,
+  kDecoderStopped,
+  // What the command line gave that the program cannot act on; the argument as given.
+  kNeitherSwitchNorPath,
+  kArgumentNotFound,
+};
+// One past the last id: what a catalogue test walks.
+inline constexpr size_t kWordIdCount = static_cast<size_t>(WordId::kArgumentNotFound) + 1;
 
-// A text of one line (status line, last word): when it has the shape of one of the known
-// patterns, that pattern translated with the same arguments put in; otherwise the text as it is.
-std::string reword_portable_text(std::string_view text, const PatternTranslator& translate);
+// Why a file the user named was not tried.
+enum class PassOverReason {
+  kNotFound,
+  kLinkToNothing,
+  kNotRegularFile,
+  kNotOpusRecording,
+  kOpusWithoutOpusName,  // Opus content under another name: its output name could be its own
+  kNameTooLong,          // longer than the queue can hold whole
+};
 
-// The failures' details: the paths and the engine's messages stay as they are; only an indented
-// line that is a known text of our own is reworded.
-std::string reword_failure_details(std::string_view details, const PatternTranslator& translate);
+// One text for a window to word.
+struct Words {
+  WordId id = WordId::kConversionComplete;
+  std::array<size_t, 3> numbers{};  // the counts and places the text names, in the order above
+  std::string argument;             // a name, an argument as given, or the system's own words
 
-// Every English pattern above, once each: what each window's catalogue must translate.
-std::vector<std::string_view> portable_patterns();
+  bool operator==(const Words&) const = default;
+};
 
-// Puts the arguments in a pattern's placeholders %1..%9.
+// The last word and the Details line for a file passed over for `reason`.
+WordId passed_over_last_word(PassOverReason reason);
+WordId passed_over_detail(PassOverReason reason);
+
+// A window's wording of one text, in UTF-8 on one line.
+using WordsInLanguage = std::function<std::string(const Words&)>;
+
+// Puts the arguments in a pattern's placeholders %1..%9 in one pass: an argument holding "%2"
+// stays as it is.
 std::string fill_pattern(std::string_view pattern, const std::vector<std::string>& arguments);

@@ -60,7 +60,7 @@ std::string RunLog::messages() const {
   return kept;
 }
 
-std::string RunLog::failure_reason() const {
-  if (!reason_known_) return {};
-  return failure_reason_text(reason_, system_error_);
+std::optional<Words> RunLog::failure_reason() const {
+  if (!reason_known_) return std::nullopt;
+  return failure_reason_words(reason_, system_error_);
 }

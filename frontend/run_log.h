@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "portable_wording.h"
 #include "run_messages.h"
 
 class RunLog final : public RunMessageReceiver {
@@ -21,8 +23,8 @@ class RunLog final : public RunMessageReceiver {
   // error is always among what is kept.
   std::string messages() const;
 
-  // Why the run failed, in words a user can act on; empty when the engine gave no reason.
-  std::string failure_reason() const;
+  // Why the run failed, as a text a user can act on; none when the engine gave no reason.
+  std::optional<Words> failure_reason() const;
 
   // True when the decoder passed over damage in the input.
   bool damaged() const { return damage_count_ > 0; }

@@ -16,7 +16,7 @@
 class WindowRequestTarget {
  public:
   virtual void show_cancel_button() = 0;
-  // `text` is UTF-8.
+  // The name of the file begun last (its place in the batch is the window's to add); UTF-8.
   virtual void set_status_text(const std::string& text) = 0;
 
  protected:

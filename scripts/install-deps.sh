@@ -5,7 +5,7 @@ packages="build-essential cmake ninja-build pkg-config
   libopus-dev libopusfile-dev libogg-dev libspeexdsp-dev libopusenc-dev libasound2-dev
   libgtest-dev lldb ffmpeg clang-format
   dpkg-dev lintian desktop-file-utils man-db groff-base file
-  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libxcb1-dev
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libxcb1-dev libdbus-1-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-daemon dbus-bin libglib2.0-bin
   util-linux mount acl attr strace libseccomp-dev parallel appstream at-spi2-core python3-pyatspi xdg-utils
   orca speech-dispatcher speech-dispatcher-espeak-ng

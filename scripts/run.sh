@@ -1,7 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds, and starts the Veltrane window (arguments go to it).
+# Installs what is missing, builds the window program (and nothing else: no test programs), and
+# starts the Veltrane window (arguments go to it).
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" >/dev/null
+# An existing build keeps its options (the tests' among them): changing them would rebuild it all.
+if [ ! -f "$root/build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$root/build" -j "$(nproc)" --target veltrane >/dev/null
 exec "$root/build/bin/veltrane" "$@"

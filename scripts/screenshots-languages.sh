@@ -1,7 +1,8 @@
 #!/bin/bash
 # Screenshots of the window and its failures' details in German and Japanese, at 100 % and
 # 200 % scale (QT_SCALE_FACTOR=2), under a virtual X server: a batch with a damaged file, so the
-# last word, the Details button and the details show. Writes build/screenshots/LANG-scaleN-*.png.
+# last word, the Details button and the details show; then a long last word (an Opus recording
+# named .wav, passed over), fitted to the status line. Writes build/screenshots/LANG-scaleN-*.png.
 # Build first (scripts/build.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -51,3 +52,16 @@ done
 details="$(windows_of | grep -vx "$main" | head -n 1)"
 sleep 0.5
 shoot "$details" "$prefix-details.png"
+
+# A long last word: the window's own, not the batch's file names.
+kill "$veltrane_pid" 2>/dev/null || true
+wait "$veltrane_pid" 2>/dev/null || true
+mkdir -p "$work/long"
+cp "$work/in/Besprechung.opus" "$work/long/Aufnahme.wav"
+XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state2" "$bin/veltrane" \
+  "$work/long/Aufnahme.wav" 2>>"$work/veltrane.err" &
+veltrane_pid=$!
+wait_for 30 test -s "$work/state2"
+wait_for 60 sh -c "grep -qx 'timer=stopped' '$work/state2' && ! grep -qx 'status=' '$work/state2'"
+sleep 0.5
+shoot "$(windows_of | head -n 1)" "$prefix-long-last-word.png"

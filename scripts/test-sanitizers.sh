@@ -2,8 +2,10 @@
 # The suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), leaving out the
 # tests labelled `crash` that fault on purpose (their crash filter and the sanitizer's own signal
 # handlers would fight over the same faults), then the front-end and window tests (labels
-# `frontend` and `window`, the end-to-end runs of the whole programs among them) under
-# ThreadSanitizer (build-tsan/). Each part prints how long it took.
+# `frontend` and `window`, the end-to-end runs of the whole programs among them) and the engine's
+# runs on two threads (label `engine_threads`) under ThreadSanitizer (build-tsan/), which builds
+# only the test folders it runs, and with them the faults planted to prove that its suppressions
+# hide none of ours. Each part prints how long it took.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -29,16 +31,24 @@ build() {  # folder, then options
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# tests/tsan.supp names what lies inside Qt's own uninstrumented libraries, each with its reason.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+# tests/tsan.supp names what lies inside Qt's own uninstrumented libraries, each with its reason;
+# the runs on a real X server add tests/tsan-e2e.supp (the X platform plugin and libxcb).
+tsan_options="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="$tsan_options:suppressions=$root/tests/tsan.supp"
 
 step "AddressSanitizer build" build build-asan -DVELTRANE_ASAN=ON
 step "AddressSanitizer tests" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE crash
-step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON
+step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON \
+  "-DVELTRANE_TEST_FOLDERS=decoder-threads;frontend;packaging"
 step "ThreadSanitizer tests" \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window" -LE e2e
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window|engine_threads" -LE e2e
 # The whole programs' runs after the rest, not beside the window's twenty-cycle ending test: both
-# are slow under the sanitizer, and on two cores together they outlast their time limits.
-step "ThreadSanitizer end-to-end runs" \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L e2e
+# are slow under the sanitizer, and on two cores together they outlast their time limits. They
+# alone meet a real X server.
+cat "$root/tests/tsan.supp" "$root/tests/tsan-e2e.supp" >"$root/build-tsan/tsan-e2e-run.supp"
+(
+  export TSAN_OPTIONS="$tsan_options:suppressions=$root/build-tsan/tsan-e2e-run.supp"
+  step "ThreadSanitizer end-to-end runs" \
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L e2e
+)

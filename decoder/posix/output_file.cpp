@@ -161,10 +161,15 @@ OutputFile* open_existing_in_place(int folder, const std::string& name, FILE* in
 
 namespace {
 
-// Refuses what a name the caller made must not be: a link or anything but a regular file.
-OutputFile* refuse(OutputRefusal why, OutputRefusal* refusal) {
-  *refusal = why;
-  errno = why == OutputRefusal::kIsLink ? ELOOP : EINVAL;
+// Refuses what a name the caller made must not be, described by `at`: a link or anything but a
+// regular file. A folder is what it always was, a system error (EISDIR).
+OutputFile* refuse(const struct stat& at, OutputRefusal* refusal) {
+  if (S_ISDIR(at.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  *refusal = S_ISLNK(at.st_mode) ? OutputRefusal::kIsLink : OutputRefusal::kNotRegular;
+  errno = S_ISLNK(at.st_mode) ? ELOOP : EINVAL;
   return nullptr;
 }
 
@@ -179,10 +184,7 @@ OutputFile* output_file_open(const char* path, FILE* input, bool name_made,
   if (name_made) {
     // Looked at, never followed or opened: a link could lead anywhere, a pipe could wait forever.
     struct stat at;
-    if (lstat(path, &at) == 0) {
-      if (S_ISLNK(at.st_mode)) return refuse(OutputRefusal::kIsLink, refusal);
-      if (!S_ISREG(at.st_mode)) return refuse(OutputRefusal::kNotRegular, refusal);
-    }
+    if (lstat(path, &at) == 0 && !S_ISREG(at.st_mode)) return refuse(at, refusal);
     target = path;
   } else {
     // Devices, pipes and the process's own descriptors (/dev/stdout, /proc/self/fd/N) are
@@ -200,7 +202,10 @@ OutputFile* output_file_open(const char* path, FILE* input, bool name_made,
                                                              : target.substr(0, slash);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") {
-    if (name_made) return refuse(OutputRefusal::kNotRegular, refusal);
+    if (name_made) {
+      errno = EISDIR;
+      return nullptr;
+    }
     return open_in_place(path, input, refusal);
   }
 
@@ -210,9 +215,7 @@ OutputFile* output_file_open(const char* path, FILE* input, bool name_made,
   const bool exists = fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && !S_ISREG(existing.st_mode) && (name_made || !S_ISLNK(existing.st_mode))) {
     close(folder);
-    if (name_made)
-      return refuse(S_ISLNK(existing.st_mode) ? OutputRefusal::kIsLink : OutputRefusal::kNotRegular,
-                    refusal);
+    if (name_made) return refuse(existing, refusal);
     return open_in_place(path, input, refusal);
   }
   const bool existing_file = exists && S_ISREG(existing.st_mode);

@@ -10,10 +10,17 @@ namespace {
 
 volatile sig_atomic_t g_stop_signal = 0;
 
-// Runs in signal context: only a lock-free atomic store and a sig_atomic_t write.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Runs in signal context: a lock-free atomic store, a sig_atomic_t write and sigaction. After the
+// first, any of the three has its default action (SIGHUP then SIGTERM, as at logout, included).
 void stop_conversion(int signal_number) {
   g_stop_signal = signal_number;
   conversion_active.store(false);
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (const int other : kStopSignals) sigaction(other, &default_action, nullptr);
 }
 
 }  // namespace
@@ -23,11 +30,10 @@ void install_stop_signals() {
   struct sigaction action = {};
   action.sa_handler = stop_conversion;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read blocked on a pipe returns, so the stop is seen at once. SA_RESETHAND
+  // No SA_RESTART: a read blocked on a pipe returns, so the stop is seen at once. The handler
   // leaves the next signal to its default action.
-  action.sa_flags = SA_RESETHAND;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(signal_number, &action, nullptr);
+  action.sa_flags = 0;
+  for (const int signal_number : kStopSignals) sigaction(signal_number, &action, nullptr);
   signal(SIGXFSZ, SIG_IGN);
 }
 

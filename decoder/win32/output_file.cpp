@@ -277,7 +277,6 @@ OutputFile* output_file_open(const char* path, FILE* input, bool name_made,
       return nullptr;
     }
     if (at != INVALID_FILE_ATTRIBUTES && (at & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      *refusal = OutputRefusal::kNotRegular;
       errno = EISDIR;
       return nullptr;
     }

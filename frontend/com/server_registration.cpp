@@ -141,11 +141,23 @@ bool repair_registration() {
   return register_server(true);
 }
 
-bool unregister_server(bool per_user) {
+namespace {
+
+bool unregister_in(bool per_user) {
   PerUserClasses classes(per_user);
   if (!classes.ok()) return false;
   bool ok = delete_tree(HKEY_CLASSES_ROOT, L"CLSID\\" + guid_text(kClassId));
   ok &= delete_tree(HKEY_CLASSES_ROOT, kProgramId);
   ok &= unregister_type_library();
+  return ok;
+}
+
+}  // namespace
+
+bool unregister_server(bool per_user) {
+  // The user's own registration goes either way: a plain start may have written it, and with it
+  // left behind the program would still be registered after the machine's went.
+  bool ok = unregister_in(true);
+  if (!per_user) ok &= unregister_in(false);
   return ok;
 }

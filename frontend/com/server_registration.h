@@ -11,6 +11,8 @@
 
 // Both are idempotent; false when any step failed (the program does not report it).
 bool register_server(bool per_user);
+// Removes the user's own registration (HKCU\Software\Classes), and unless `per_user` the
+// machine's as well: after it no registration of the program that the user may remove is left.
 bool unregister_server(bool per_user);
 
 // A plain start's check. The registration clients would use (HKEY_CLASSES_ROOT: the user's own

@@ -16,18 +16,19 @@ void BatchDesktopReport::files_queued() {
   if (!m_batchClock.isValid()) m_batchClock.start();
 }
 
-void BatchDesktopReport::show_progress(int position, int maximum, bool failed) {
-  // The bar's own rule: a position above the range is a full bar; no range, no progress yet.
-  const double fraction =
-      maximum > 0 ? static_cast<double>(position) / static_cast<double>(maximum) : 0.0;
-  m_launcher.show_progress(fraction, failed);
+void BatchDesktopReport::show_progress(const BatchProgressReading& reading, bool failed) {
+  m_launcher.show_progress(m_progress.update(reading), failed);
 }
 
-void BatchDesktopReport::batch_ended(const QString& last_word) {
+bool BatchDesktopReport::batch_ended(const QString& last_word) {
   m_launcher.clear();
+  m_progress.reset();
   const bool long_batch =
       m_batchClock.isValid() && m_batchClock.elapsed() >= kNotifyAfterMilliseconds;
   m_batchClock.invalidate();
-  // The user looking at the window sees the last word there.
-  if (long_batch && !m_window->isActiveWindow()) m_notification.show(last_word);
+  // The user looking at the window sees the last word there. A window hidden by a close request
+  // stays hidden: the user asked it to go, so no notification offers it back.
+  if (!long_batch || m_window->isActiveWindow() || m_window->isHidden()) return false;
+  m_notification.show(last_word);
+  return true;
 }

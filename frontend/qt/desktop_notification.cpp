@@ -63,7 +63,8 @@ void DesktopNotification::on_closed(uint id, uint) {
 }
 
 void DesktopNotification::raise_window() {
-  if (m_window == nullptr) return;
+  // Hidden by a close request since: the user's wish to see it go stands.
+  if (m_window == nullptr || m_window->isHidden()) return;
   m_window->show();
   m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   m_window->raise();

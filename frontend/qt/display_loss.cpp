@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -15,20 +16,29 @@ constexpr const char* kLossMessages[] = {
     "The Wayland connection experienced a fatal error",
 };
 
+// The toolkit calls the message handler from any thread (the bus's among them), also while a
+// watch is being removed. So each watch's state is made once, never freed, and reachable from
+// the newest: a handler that read the pointer before the watch went still reads a whole object.
 struct WatchState {
-  std::function<void(const std::string&)> end;
-  QtMessageHandler previous = nullptr;
+  const std::function<void(const std::string&)> end;
+  const QtMessageHandler previous;
+  WatchState* const older;
+  // Set when the watch goes: a loss is no longer this watch's to end.
+  std::atomic<bool> ended{false};
 };
-WatchState* watch_state = nullptr;
+std::atomic<WatchState*> newest_watch{nullptr};
 
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (const std::optional<std::string> cause = display_loss_cause(text); cause && watch_state) {
-    watch_state->end(*cause);
-    // The ending must not return into the toolkit, which would end the process its own way.
-    _exit(1);
+  WatchState* const state = newest_watch.load();
+  if (state == nullptr) return;
+  if (!state->ended.load()) {
+    if (const std::optional<std::string> cause = display_loss_cause(text)) {
+      state->end(*cause);
+      // The ending must not return into the toolkit, which would end the process its own way.
+      _exit(1);
+    }
   }
-  if (watch_state != nullptr && watch_state->previous != nullptr)
-    watch_state->previous(type, context, text);
+  if (state->previous != nullptr) state->previous(type, context, text);
 }
 
 }  // namespace
@@ -53,12 +63,13 @@ std::optional<std::string> display_loss_cause(const QString& text) {
 }
 
 DisplayLossWatch::DisplayLossWatch(std::function<void(const std::string& cause)> end) {
-  watch_state = new WatchState{std::move(end), nullptr};
-  watch_state->previous = qInstallMessageHandler(on_qt_message);
+  const QtMessageHandler previous = qInstallMessageHandler(on_qt_message);
+  // Never freed: see WatchState.
+  newest_watch.store(new WatchState{std::move(end), previous, newest_watch.load()});
 }
 
 DisplayLossWatch::~DisplayLossWatch() {
-  qInstallMessageHandler(watch_state->previous);
-  delete watch_state;
-  watch_state = nullptr;
+  WatchState* const state = newest_watch.load();
+  state->ended.store(true);
+  qInstallMessageHandler(state->previous);
 }

@@ -19,6 +19,7 @@ std::string display_gone_message(const std::string& program, const std::string& 
 // broke, else none.
 std::optional<std::string> display_loss_cause(const QString& text);
 
+// Watches nest like scopes: the newest goes first.
 class DisplayLossWatch {
  public:
   // `end` is called once, on the thread that found the loss (the main thread), with the cause;

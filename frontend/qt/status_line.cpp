@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include "middle_elision.h"
 #include "status_line_accessible.h"
 
 namespace {
@@ -23,6 +24,15 @@ QString fit_name_and_place(const QString& name, const QString& place, const QFon
   // Not even the ellipsis fits beside the place: the place still shows, after a lone ellipsis.
   if (elided.isEmpty() && !name.isEmpty()) elided = kEllipsis;
   return elided + tail;
+}
+
+QString fit_message(const QString& text, const QFontMetrics& metrics, int width) {
+  const std::u16string fitted =
+      fit_message(text.toStdU16String(), width, [&metrics](std::u16string_view part) {
+        return metrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(part.data()),
+                                                 static_cast<qsizetype>(part.size())));
+      });
+  return QString::fromStdU16String(fitted);
 }
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
@@ -71,7 +81,7 @@ void StatusLine::lay_out() {
   const QFontMetrics metrics(font());
   const int width = contentsRect().width();
   setText(shows_file_ ? fit_name_and_place(name_, place_, metrics, width)
-                      : metrics.elidedText(name_, Qt::ElideRight, width));
+                      : fit_message(name_, metrics, width));
 }
 
 void StatusLine::announce() {

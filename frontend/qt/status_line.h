@@ -17,7 +17,8 @@ class StatusLine : public QLabel {
   void show_file(const QString& name, const QString& place);
   // More files joined the batch of the file shown: only its place changes, without announcement.
   void update_place(const QString& place);
-  // A message shown and announced as it is (elided at its end only when it cannot fit).
+  // A message shown and announced as it is; when it cannot fit, letters go from its middle and
+  // never a count (fit_message below).
   void show_message(const QString& text);
 
   // What the line says, never elided.
@@ -44,3 +45,7 @@ class StatusLine : public QLabel {
 // pixels in `metrics`; the place is never cut. An empty place leaves the name alone on the line.
 QString fit_name_and_place(const QString& name, const QString& place, const QFontMetrics& metrics,
                            int width);
+
+// `text` fitted to `width` pixels in `metrics`: whole when it fits, else with letters gone from
+// the middle of its stretches without a digit, so that every count stays (middle_elision.h).
+QString fit_message(const QString& text, const QFontMetrics& metrics, int width);

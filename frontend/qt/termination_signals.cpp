@@ -17,7 +17,18 @@ std::atomic<int> g_received{0};
 extern "C" void on_termination_signal(int signal_number) {
   const int saved_errno = errno;
   int expected = 0;
-  g_received.compare_exchange_strong(expected, signal_number);
+  if (!g_received.compare_exchange_strong(expected, signal_number)) {
+    // A second signal, of any of the three (a logout sends SIGHUP, then SIGTERM): the user or
+    // the session will not wait for the file being finished. Its default action ends the process
+    // as soon as this handler returns and unblocks it.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
+    errno = saved_errno;
+    return;
+  }
   const unsigned char byte = static_cast<unsigned char>(signal_number);
   // A full pipe already holds a wake-up; nothing more to do.
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
@@ -33,9 +44,9 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   struct sigaction action {};
   action.sa_handler = on_termination_signal;
   sigemptyset(&action.sa_mask);
-  // Restarted system calls: the rest of the program need not expect EINTR. One delivery only: a
-  // second signal has the default action, for a user who insists.
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  // Restarted system calls: the rest of the program need not expect EINTR. A second signal is
+  // taken to its default action by the handler itself.
+  action.sa_flags = SA_RESTART;
   for (const int signal_number : kSignals) sigaction(signal_number, &action, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -79,23 +80,30 @@ int CVeltraneApp::Run(int argc, char** argv) {
 }
 
 void CVeltraneApp::MakeApplication(int argc, char** argv) {
+  // Everything after "--" is a file name, also "-style" or "-platform": the toolkit, which
+  // takes its own options wherever they stand, never sees that part.
+  int end_of_options = 1;
+  while (end_of_options < argc && std::strcmp(argv[end_of_options], "--") != 0) ++end_of_options;
+  m_toolkitArgv.assign(argv, argv + end_of_options);
+  m_toolkitArgv.push_back(nullptr);
+  m_argc = end_of_options;
   // Without a display the program can still register and unregister itself.
-  const DisplayEnvironment environment = current_display_environment(argc, argv);
+  const DisplayEnvironment environment = current_display_environment(m_argc, m_toolkitArgv.data());
   m_noDisplayCause = missing_display_cause(environment);
   m_display = !m_noDisplayCause;
-  m_argc = argc;
   if (m_display) {
     // A display that is named but cannot be opened ends the program with a message, not a dump.
     DisplayFailureGuard guard(m_appName.toStdString(), environment);
-    m_application = std::make_unique<QApplication>(m_argc, argv);
-    // The toolkit has taken its own options (-display, -platform, ...) out of argv: the rest
-    // are switches, files and folders.
-    m_arguments.assign(argv + 1, argv + m_argc);
+    m_application = std::make_unique<QApplication>(m_argc, m_toolkitArgv.data());
     // The modal run decides when the program ends, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
   } else {
-    m_application = std::make_unique<QCoreApplication>(m_argc, argv);
+    m_application = std::make_unique<QCoreApplication>(m_argc, m_toolkitArgv.data());
   }
+  // The toolkit has taken its own options (-display, -platform, ...) out of its part: what is
+  // left of it, then "--" and all after it, are switches, files and folders.
+  m_arguments.assign(m_toolkitArgv.begin() + 1, m_toolkitArgv.begin() + m_argc);
+  m_arguments.insert(m_arguments.end(), argv + end_of_options, argv + argc);
   QCoreApplication::setApplicationName(m_appName);
   install_window_translations();
   load_automation_resources();
@@ -112,10 +120,12 @@ bool CVeltraneApp::InitInstance() {
   ParseCommandLine(arguments, cmdInfo);
   // What was not understood or not found: each on a line of its own on standard error, and
   // together as the window's first word.
+  // Standard error keeps English, which scripts read; the window speaks the user's language.
   std::string problems;
-  for (const std::string& problem : command_line_problems(cmdInfo)) {
-    std::fprintf(stderr, "%s: %s\n", m_appName.toLocal8Bit().constData(), problem.c_str());
-    problems += (problems.empty() ? "" : " ") + problem;
+  for (const Words& problem : command_line_problems(cmdInfo)) {
+    std::fprintf(stderr, "%s: %s\n", m_appName.toLocal8Bit().constData(),
+                 english_words(problem).toUtf8().constData());
+    problems += (problems.empty() ? "" : " ") + window_words(problem).toStdString();
   }
 
   // Registering and unregistering only write or remove files: no bus needed. Their results are

@@ -61,7 +61,7 @@ class CVeltraneApp {
 
  private:
   // Makes the toolkit's application object, with a display when there is one; takes the
-  // toolkit's own options out of the arguments.
+  // toolkit's own options out of the arguments before a "--", never after it.
   void MakeApplication(int argc, char** argv);
   // Runs the main window modally until it ends, then finishes the file being written.
   void RunMainWindow(std::vector<std::string> files, const std::string& problems);
@@ -73,7 +73,8 @@ class CVeltraneApp {
 
   std::vector<std::string> m_arguments;  // the command line after the program name, as given
   std::unique_ptr<QCoreApplication> m_application;
-  int m_argc = 0;  // the toolkit keeps a reference to it
+  int m_argc = 0;                    // the toolkit keeps a reference to it
+  std::vector<char*> m_toolkitArgv;  // the arguments the toolkit sees, which it keeps too
   bool m_display = false;
   std::optional<std::string> m_noDisplayCause;  // why no window can be shown, when known
   QString m_appName;

@@ -20,6 +20,7 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "batch_progress.h"
 #include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
@@ -244,7 +245,7 @@ void CVeltraneDlg::OnTimer() {
     m_cancelButton->hide();
     finish_batch();
   } else {
-    m_desktopReport.show_progress(m_progress->value(), m_progress->maximum(),
+    m_desktopReport.show_progress(current_batch_progress_reading(),
                                   conversion_batch().failures_so_far() > 0);
   }
   dump_state();
@@ -278,7 +279,7 @@ void CVeltraneDlg::finish_batch() {
     if (m_progress->maximum() <= 0) m_progress->setRange(0, 1);
     m_progress->setValue(m_progress->maximum());
   }
-  const QString text = translated_portable_text(completion_text(result));
+  const QString text = window_words(completion_words(result));
   if (!batch_has_details(result)) {
     m_failureSummary.clear();
     m_failureDetails.clear();
@@ -286,7 +287,7 @@ void CVeltraneDlg::finish_batch() {
     m_detailsButton->hide();
   } else {
     m_failureSummary = text;
-    m_failureDetails = translated_failure_details(failure_details(result));
+    m_failureDetails = window_details(batch_details(result));
     m_detailsOnlyDamage = batch_details_only_damage(result);
     m_detailsButton->show();
   }
@@ -324,30 +325,25 @@ void CVeltraneDlg::show_cancel_button() {
 }
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
-  const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  // The worker waits while this runs, so the batch's file begun last is the one named: its
-  // place, as the text shows it, is split off to be kept whole and kept current.
+  const QString name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // The worker waits while this runs, so the batch's file begun last is the one named; its
+  // place is the window's to word and to keep current.
   const BatchPosition started = conversion_batch().last_started();
-  const std::string english_place = batch_place_text(started);
-  const QString tail = QStringLiteral(" ") + QString::fromStdString(english_place);
-  if (english_place.empty() || whole.endsWith(tail)) {
-    m_statusIndex = started.index;
-    m_status->show_file(english_place.empty() ? whole : whole.chopped(tail.size()),
-                        translated_portable_text(english_place));
-  } else {
-    // Not a text of this batch's making: shown as it is, its place left alone.
-    m_statusIndex = 0;
-    m_status->show_file(translated_portable_text(text), QString());
-  }
+  m_statusIndex = started.index;
+  m_status->show_file(name, place_text(started));
   // Files may have joined since it began.
   update_status_place();
   dump_state();
 }
 
+QString CVeltraneDlg::place_text(BatchPosition position) {
+  const std::optional<Words> place = batch_place_words(position);
+  return place ? window_words(*place) : QString();
+}
+
 void CVeltraneDlg::update_status_place() {
   if (!m_status->shows_file() || m_statusIndex == 0) return;
-  m_status->update_place(
-      translated_portable_text(batch_place_text(conversion_batch().position_of(m_statusIndex))));
+  m_status->update_place(place_text(conversion_batch().position_of(m_statusIndex)));
 }
 
 void CVeltraneDlg::run_pending_requests() {

@@ -13,6 +13,7 @@
 
 #include "app_lifetime.h"
 #include "batch_desktop_report.h"
+#include "conversion_batch.h"
 #include "window_requests.h"
 #include "window_state_dump.h"
 
@@ -84,6 +85,8 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   void show_failure_details();
   // Files may have joined the batch of the file shown: its place "(k of n)" follows at once.
   void update_status_place();
+  // A file's place in its batch in the user's language; empty when none is shown.
+  static QString place_text(BatchPosition position);
   // Names and descriptions for assistive technology.
   void describe_controls();
 

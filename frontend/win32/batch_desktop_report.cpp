@@ -6,6 +6,8 @@ namespace {
 
 // A shorter batch ends while the user still waits for it: no alert then.
 constexpr ULONGLONG kAlertAfterMilliseconds = 4000;
+// Finer than any taskbar draws, and few calls.
+constexpr int kTaskbarSteps = 1000;
 
 }  // namespace
 
@@ -13,15 +15,20 @@ void BatchDesktopReport::files_queued() {
   if (m_batchBegan == 0) m_batchBegan = GetTickCount64();
 }
 
-void BatchDesktopReport::show_progress(HWND window, int position, int maximum, bool failed) {
-  m_taskbar.show(window, position, maximum, failed);
+void BatchDesktopReport::show_progress(HWND window, const BatchProgressReading& reading,
+                                       bool failed) {
+  const double done = m_progress.update(reading);
+  m_taskbar.show(window, static_cast<int>(done * kTaskbarSteps + 0.5), kTaskbarSteps, failed);
 }
 
 void BatchDesktopReport::batch_ended(HWND window, HICON icon, const std::wstring& last_word) {
   m_taskbar.clear(window);
+  m_progress.reset();
   const bool long_batch =
       m_batchBegan != 0 && GetTickCount64() - m_batchBegan >= kAlertAfterMilliseconds;
   m_batchBegan = 0;
   // The user looking at the window sees the last word there.
-  if (long_batch && GetForegroundWindow() != window) alert_batch_end(window, icon, last_word);
+  // A window hidden by a close request stays hidden: the user asked it to go.
+  if (long_batch && GetForegroundWindow() != window && IsWindowVisible(window))
+    alert_batch_end(window, icon, last_word);
 }

@@ -96,6 +96,7 @@ bool CVeltraneApp::InitInstance() {
 
   CVeltraneDlg dialog(m_instance, m_lifetime);
   m_pMainWnd = &dialog;
+  dialog.ShowCommandLineProblems(command_line_problems(cmdInfo));
   dialog.QueueCommandLineFiles(std::move(cmdInfo.m_files));
   if (for_client) dialog.EndIfUnusedAfter(kUnusedStartLimit);
   dialog.DoModal();

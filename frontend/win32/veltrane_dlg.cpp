@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "about_dlg.h"
+#include "batch_progress.h"
 #include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
@@ -101,6 +102,10 @@ INT_PTR CVeltraneDlg::DoModal() {
 
 void CVeltraneDlg::QueueCommandLineFiles(std::vector<std::string> paths) {
   m_commandLineFiles = std::move(paths);
+}
+
+void CVeltraneDlg::ShowCommandLineProblems(std::vector<Words> problems) {
+  m_commandLineProblems = std::move(problems);
 }
 
 void CVeltraneDlg::EndIfUnusedAfter(std::chrono::milliseconds limit) {
@@ -204,6 +209,12 @@ BOOL CVeltraneDlg::OnInitDialog() {
   });
   if (m_unusedLimitMilliseconds != 0)
     SetTimer(m_hWnd, kUnusedTimerId, m_unusedLimitMilliseconds, nullptr);
+  if (!m_commandLineProblems.empty()) {
+    std::wstring problems;
+    for (const Words& problem : std::exchange(m_commandLineProblems, {}))
+      problems += (problems.empty() ? L"" : L" ") + window_words(m_instance, problem);
+    set_status_text(to_utf8(problems));
+  }
   if (!m_commandLineFiles.empty()) queue_paths(std::exchange(m_commandLineFiles, {}));
   return TRUE;
 }
@@ -266,10 +277,7 @@ void CVeltraneDlg::OnTimer(UINT_PTR timer) {
   update_status_place();
   // The walker first: once it is idle, an empty queue means every file of the batch is done.
   if (!input_walker().idle() || queued_count() != 0) {
-    HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
-    m_desktopReport.show_progress(m_hWnd,
-                                  static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0)),
-                                  static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)),
+    m_desktopReport.show_progress(m_hWnd, current_batch_progress_reading(),
                                   conversion_batch().failures_so_far() > 0);
     return;
   }
@@ -301,7 +309,7 @@ void CVeltraneDlg::finish_batch() {
     }
     SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(high), 0);
   }
-  const std::wstring text = translated_portable_text(m_instance, completion_text(result));
+  const std::wstring text = window_words(m_instance, completion_words(result));
   HWND details = GetDlgItem(m_hWnd, IDC_DETAILS);
   if (!batch_has_details(result)) {
     m_failureSummary.clear();
@@ -310,7 +318,7 @@ void CVeltraneDlg::finish_batch() {
     ShowWindow(details, SW_HIDE);
   } else {
     m_failureSummary = text;
-    m_failureDetails = translated_failure_details(m_instance, failure_details(result));
+    m_failureDetails = window_details(m_instance, batch_details(result));
     m_detailsOnlyDamage = batch_details_only_damage(result);
     // In Cancel's place, which is hidden now.
     ShowWindow(details, SW_SHOW);
@@ -359,26 +367,18 @@ void CVeltraneDlg::show_cancel_button() {
 
 void CVeltraneDlg::set_status_text(const std::string& text) {
   if (m_hWnd == nullptr) return;
-  const std::wstring whole = to_wide(text);
-  // The worker waits while this runs, so the batch's file begun last is the one named: its
-  // place, as the text shows it, is split off to be kept whole and kept current.
+  // The worker waits while this runs, so the batch's file begun last is the one named; its
+  // place is the window's to word and to keep current.
   const BatchPosition started = conversion_batch().last_started();
-  const std::wstring place = to_wide(batch_place_text(started));
-  const std::wstring tail = L" " + place;
-  if (place.empty()) {
-    m_statusIndex = started.index;
-    show_status_file(whole, {});
-  } else if (whole.size() > tail.size() && whole.ends_with(tail)) {
-    m_statusIndex = started.index;
-    show_status_file(whole.substr(0, whole.size() - tail.size()),
-                     translated_portable_text(m_instance, batch_place_text(started)));
-  } else {
-    // Not a text of this batch's making: shown as it is, its place left alone.
-    m_statusIndex = 0;
-    show_status_file(translated_portable_text(m_instance, text), {});
-  }
+  m_statusIndex = started.index;
+  show_status_file(to_wide(text), place_text(started));
   // Files may have joined since it began.
   update_status_place();
+}
+
+std::wstring CVeltraneDlg::place_text(BatchPosition position) const {
+  const std::optional<Words> place = batch_place_words(position);
+  return place ? window_words(m_instance, *place) : std::wstring();
 }
 
 void CVeltraneDlg::show_status_file(std::wstring name, std::wstring place) {
@@ -398,8 +398,7 @@ void CVeltraneDlg::show_status_message(std::wstring text) {
 
 void CVeltraneDlg::update_status_place() {
   if (!m_statusShowsFile || m_statusIndex == 0) return;
-  std::wstring place = translated_portable_text(
-      m_instance, batch_place_text(conversion_batch().position_of(m_statusIndex)));
+  std::wstring place = place_text(conversion_batch().position_of(m_statusIndex));
   if (place == m_statusPlace) return;
   m_statusPlace = std::move(place);
   draw_status();
@@ -408,18 +407,18 @@ void CVeltraneDlg::update_status_place() {
 void CVeltraneDlg::draw_status() {
   HWND line = GetDlgItem(m_hWnd, IDC_STATUS);
   if (line == nullptr) return;
-  if (!m_statusShowsFile) {
-    SetWindowTextW(line, m_statusName.c_str());
-    return;
-  }
   RECT client;
   GetClientRect(line, &client);
   HDC context = GetDC(line);
   const HGDIOBJ previous =
       SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(line, WM_GETFONT, 0, 0)));
-  const std::u16string shown = fit_name_and_place(
-      as_utf16(m_statusName), as_utf16(m_statusPlace), client.right - client.left,
-      [context](std::u16string_view text) { return text_width(context, text); });
+  const auto measure = [context](std::u16string_view text) { return text_width(context, text); };
+  const int width = client.right - client.left;
+  // A message too wide loses letters from its middle, never a count; a file keeps its place.
+  const std::u16string shown =
+      m_statusShowsFile
+          ? fit_name_and_place(as_utf16(m_statusName), as_utf16(m_statusPlace), width, measure)
+          : fit_message(as_utf16(m_statusName), width, measure);
   SelectObject(context, previous);
   ReleaseDC(line, context);
   SetWindowTextW(

@@ -13,6 +13,7 @@
 
 #include "app_lifetime.h"
 #include "batch_desktop_report.h"
+#include "conversion_batch.h"
 #include "window_requests.h"
 
 class CVeltraneDlg : public WindowRequestTarget {
@@ -33,6 +34,9 @@ class CVeltraneDlg : public WindowRequestTarget {
   // Before DoModal. Files and folders named on the command line: queued as if dropped as soon
   // as the window exists.
   void QueueCommandLineFiles(std::vector<std::string> paths);
+  // Before DoModal. What the command line gave that the program cannot act on: the window's
+  // first word, in the user's language, until the batch's own follows.
+  void ShowCommandLineProblems(std::vector<Words> problems);
   // Before DoModal, for a program started for a client: after `limit` without any object or
   // lock, the window ends (the client went away before it asked for its object).
   void EndIfUnusedAfter(std::chrono::milliseconds limit);
@@ -70,6 +74,8 @@ class CVeltraneDlg : public WindowRequestTarget {
   void show_status_message(std::wstring text);
   // Files may have joined the batch of the file shown: its place "(k of n)" follows at once.
   void update_status_place();
+  // A file's place in its batch in the user's language; empty when none is shown.
+  std::wstring place_text(BatchPosition position) const;
   void draw_status();
   // Where the template is larger than the screen's work area, the window and its controls narrow
   // (and flatten) to fit it, buttons keeping their whole text; otherwise nothing changes.
@@ -85,6 +91,7 @@ class CVeltraneDlg : public WindowRequestTarget {
   std::atomic<HWND> m_requestTarget{nullptr};
   std::shared_ptr<WindowRequests> m_requests;
   std::vector<std::string> m_commandLineFiles;
+  std::vector<Words> m_commandLineProblems;
   UINT m_unusedLimitMilliseconds = 0;  // 0: the user is in control, nothing to wait for
   std::wstring m_failureSummary;
   std::wstring m_failureDetails;

@@ -1,95 +1,122 @@
 #include "window_language.h"
 
-#include <array>
-
-#include "portable_wording.h"
 #include "resource.h"
 #include "wide_text.h"
 
 namespace {
 
-struct PatternString {
-  std::string_view english;
-  UINT id;
-};
+// A string of the table as the loader picks it; empty when it has none.
+std::wstring loaded(HINSTANCE instance, UINT id) {
+  // Read in place: a length of 0 asks for a pointer into the resource itself.
+  const wchar_t* text = nullptr;
+  const int length = LoadStringW(instance, id, reinterpret_cast<wchar_t*>(&text), 0);
+  if (length <= 0 || text == nullptr) return {};
+  return std::wstring(text, static_cast<size_t>(length));
+}
 
-// Every pattern of portable_wording.cpp that has a string of its own.
-constexpr std::array kPatternStrings{
-    PatternString{"Conversion Complete.", IDS_CONVERSION_COMPLETE},
-    PatternString{"The file could not be converted.", IDS_ONE_FILE_FAILED},
-    PatternString{"%1 of %2 files could not be converted.", IDS_SOME_FILES_FAILED},
-    PatternString{"%1 (%2 of %3)", IDS_BATCH_PLACE},
-    PatternString{"(the converter gave no message)", IDS_NO_CONVERTER_MESSAGE},
-    PatternString{"No Opus files were found.", IDS_NO_OPUS_FILES},
-    PatternString{"The file was not converted: not found.", IDS_PASSED_OVER_NOT_FOUND},
-    PatternString{"The file was not converted: not a regular file.", IDS_PASSED_OVER_NOT_REGULAR},
-    PatternString{"The file was not converted: not an Opus recording.", IDS_PASSED_OVER_NOT_OPUS},
-    PatternString{"The file was not converted: a link to a missing file.",
-                  IDS_PASSED_OVER_DANGLING},
-    PatternString{"Converted, but the file had damage.", IDS_ONE_FILE_DAMAGED},
-    PatternString{"Converted, but %1 of %2 files had damage.", IDS_SOME_FILES_DAMAGED},
-    PatternString{"%1 of %2 files could not be converted, and %3 had damage.",
-                  IDS_FAILED_AND_DAMAGED},
-    PatternString{"(%1 of %2)", IDS_PLACE_IN_BATCH},
-    PatternString{"Converted with damage: what was missing is left out.",
-                  IDS_DETAIL_DAMAGE_LEFT_OUT},
-    PatternString{"Not found.", IDS_DETAIL_NOT_FOUND},
-    PatternString{"Not a regular file.", IDS_DETAIL_NOT_REGULAR},
-    PatternString{"Not an Opus recording.", IDS_DETAIL_NOT_OPUS},
-    PatternString{"A link to a missing file.", IDS_DETAIL_DANGLING},
-    PatternString{"Not an Ogg Opus stream.", IDS_REASON_NOT_OGG_OPUS},
-    PatternString{"No such file: it was moved or deleted.", IDS_REASON_NO_SUCH_FILE},
-    PatternString{"Damaged header: the start of the file is broken.", IDS_REASON_DAMAGED_HEADER},
-    PatternString{"Disk full: the WAV file could not be written.", IDS_REASON_DISK_FULL},
-    PatternString{"Permission denied: the file may not be read.", IDS_REASON_INPUT_PERMISSION},
-    PatternString{"It is a folder, not a file.", IDS_REASON_INPUT_IS_FOLDER},
-    PatternString{"The file could not be read.", IDS_REASON_INPUT_UNREADABLE},
-    PatternString{"The file could not be read (%1).", IDS_REASON_INPUT_UNREADABLE_WHY},
-    PatternString{"The WAV file grew too large for its disk.", IDS_REASON_OUTPUT_TOO_LARGE},
-    PatternString{"Permission denied: the WAV file may not be written in this folder.",
-                  IDS_REASON_OUTPUT_PERMISSION},
-    PatternString{"The disk is read-only: the WAV file could not be written.",
-                  IDS_REASON_READ_ONLY_DISK},
-    PatternString{"A folder has the WAV file's name.", IDS_REASON_OUTPUT_IS_FOLDER},
-    PatternString{"The WAV file could not be written.", IDS_REASON_OUTPUT_UNWRITABLE},
-    PatternString{"The WAV file could not be written (%1).", IDS_REASON_OUTPUT_UNWRITABLE_WHY},
-    PatternString{"Made in a newer version of the Opus format, which this program cannot read.",
-                  IDS_REASON_NEWER_VERSION},
-    PatternString{"Uses a channel layout that this program cannot decode.",
-                  IDS_REASON_CHANNEL_LAYOUT},
-    PatternString{"Damaged audio data: decoding stopped at the damage.", IDS_REASON_DAMAGED_AUDIO},
-    PatternString{"The number of channels changes partway through the file.",
-                  IDS_REASON_CHANNELS_CHANGE},
-    PatternString{"The WAV file would overwrite the recording itself.", IDS_REASON_OUTPUT_IS_INPUT},
-    PatternString{"Out of memory.", IDS_REASON_OUT_OF_MEMORY},
-};
-
-PatternTranslator string_table(HINSTANCE instance) {
-  return [instance](std::string_view pattern) {
-    if (const UINT id = portable_string_id(pattern); id != 0) {
-      // Read in place: a length of 0 asks for a pointer into the resource itself.
-      const wchar_t* text = nullptr;
-      const int length = LoadStringW(instance, id, reinterpret_cast<wchar_t*>(&text), 0);
-      if (length > 0 && text != nullptr)
-        return to_utf8(std::wstring_view(text, static_cast<size_t>(length)));
-    }
-    // A text without a string of its own stays English.
-    return std::string(pattern);
-  };
+// The form the table's own rule gives `count`.
+int form_for(const StringTable& table, size_t count) {
+  return plural_form(table(IDS_PLURAL_RULE), count);
 }
 
 }  // namespace
 
-UINT portable_string_id(std::string_view english_pattern) {
-  for (const PatternString& known : kPatternStrings)
-    if (known.english == english_pattern) return known.id;
+int plural_form(std::wstring_view rule, size_t count) {
+  if (rule == L"n<=1") return count <= 1 ? 0 : 1;
+  if (rule == L"none") return 1;
+  return count == 1 ? 0 : 1;
+}
+
+UINT words_string_id(WordId id, int form) {
+  switch (id) {
+    case WordId::kConversionComplete: return IDS_CONVERSION_COMPLETE;
+    case WordId::kNoOpusFiles: return IDS_NO_OPUS_FILES;
+    case WordId::kFileFailed: return IDS_ONE_FILE_FAILED;
+    case WordId::kFileNotConvertedNotFound: return IDS_PASSED_OVER_NOT_FOUND;
+    case WordId::kFileNotConvertedLinkToNothing: return IDS_PASSED_OVER_DANGLING;
+    case WordId::kFileNotConvertedNotRegular: return IDS_PASSED_OVER_NOT_REGULAR;
+    case WordId::kFileNotConvertedNotOpus: return IDS_PASSED_OVER_NOT_OPUS;
+    case WordId::kFileNotConvertedOpusWithoutOpusName: return IDS_PASSED_OVER_OPUS_NAMED_OTHERWISE;
+    case WordId::kFileNotConvertedNameTooLong: return IDS_PASSED_OVER_NAME_TOO_LONG;
+    case WordId::kFileDamaged: return IDS_ONE_FILE_DAMAGED;
+    case WordId::kFilesDamaged:
+      return form == 0 ? IDS_SOME_FILES_DAMAGED_ONE : IDS_SOME_FILES_DAMAGED_OTHER;
+    case WordId::kFilesFailed:
+      return form == 0 ? IDS_SOME_FILES_FAILED_ONE : IDS_SOME_FILES_FAILED_OTHER;
+    case WordId::kFilesFailedAndDamaged:
+      return form == 0 ? IDS_FAILED_AND_DAMAGED_ONE : IDS_FAILED_AND_DAMAGED_OTHER;
+    case WordId::kPlaceInBatch: return IDS_PLACE_IN_BATCH;
+    case WordId::kNoConverterMessage: return IDS_NO_CONVERTER_MESSAGE;
+    case WordId::kConvertedWithDamage: return IDS_DETAIL_DAMAGE_LEFT_OUT;
+    case WordId::kOlderFileKept: return IDS_DETAIL_OLDER_FILE_KEPT;
+    case WordId::kPassedOverNotFound: return IDS_DETAIL_NOT_FOUND;
+    case WordId::kPassedOverLinkToNothing: return IDS_DETAIL_DANGLING;
+    case WordId::kPassedOverNotRegular: return IDS_DETAIL_NOT_REGULAR;
+    case WordId::kPassedOverNotOpus: return IDS_DETAIL_NOT_OPUS;
+    case WordId::kPassedOverOpusWithoutOpusName: return IDS_DETAIL_OPUS_NAMED_OTHERWISE;
+    case WordId::kPassedOverNameTooLong: return IDS_DETAIL_NAME_TOO_LONG;
+    case WordId::kNoSuchFile: return IDS_REASON_NO_SUCH_FILE;
+    case WordId::kInputPermission: return IDS_REASON_INPUT_PERMISSION;
+    case WordId::kInputIsFolder: return IDS_REASON_INPUT_IS_FOLDER;
+    case WordId::kInputUnreadable: return IDS_REASON_INPUT_UNREADABLE;
+    case WordId::kInputUnreadableWhy: return IDS_REASON_INPUT_UNREADABLE_WHY;
+    case WordId::kNotOggOpus: return IDS_REASON_NOT_OGG_OPUS;
+    case WordId::kDamagedHeader: return IDS_REASON_DAMAGED_HEADER;
+    case WordId::kNewerVersion: return IDS_REASON_NEWER_VERSION;
+    case WordId::kChannelLayout: return IDS_REASON_CHANNEL_LAYOUT;
+    case WordId::kDamagedAudio: return IDS_REASON_DAMAGED_AUDIO;
+    case WordId::kChannelsChange: return IDS_REASON_CHANNELS_CHANGE;
+    case WordId::kOutputIsInput: return IDS_REASON_OUTPUT_IS_INPUT;
+    case WordId::kDiskFull: return IDS_REASON_DISK_FULL;
+    case WordId::kOutputTooLarge: return IDS_REASON_OUTPUT_TOO_LARGE;
+    case WordId::kOutputPermission: return IDS_REASON_OUTPUT_PERMISSION;
+    case WordId::kReadOnlyDisk: return IDS_REASON_READ_ONLY_DISK;
+    case WordId::kOutputIsFolder: return IDS_REASON_OUTPUT_IS_FOLDER;
+    case WordId::kOutputUnwritable: return IDS_REASON_OUTPUT_UNWRITABLE;
+    case WordId::kOutputUnwritableWhy: return IDS_REASON_OUTPUT_UNWRITABLE_WHY;
+    case WordId::kOutOfMemory: return IDS_REASON_OUT_OF_MEMORY;
+    case WordId::kOutputIsLink: return IDS_REASON_OUTPUT_IS_LINK;
+    case WordId::kOutputNotRegular: return IDS_REASON_OUTPUT_NOT_REGULAR;
+    case WordId::kOutputInUse: return IDS_REASON_OUTPUT_IN_USE;
+    case WordId::kDecoderStopped: return IDS_REASON_DECODER_STOPPED;
+    case WordId::kNeitherSwitchNorPath: return IDS_NEITHER_SWITCH_NOR_PATH;
+    case WordId::kArgumentNotFound: return IDS_ARGUMENT_NOT_FOUND;
+  }
   return 0;
 }
 
-std::wstring translated_portable_text(HINSTANCE instance, std::string_view english) {
-  return to_wide(reword_portable_text(english, string_table(instance)));
+UINT damaged_clause_string_id(int form) {
+  return form == 0 ? IDS_DAMAGED_CLAUSE_ONE : IDS_DAMAGED_CLAUSE_OTHER;
 }
 
-std::wstring translated_failure_details(HINSTANCE instance, std::string_view english) {
-  return to_wide(reword_failure_details(english, string_table(instance)));
+std::wstring window_words(HINSTANCE instance, const Words& words) {
+  return window_words([instance](UINT id) { return loaded(instance, id); }, words);
+}
+
+std::wstring window_words(const StringTable& table, const Words& words) {
+  const auto number = [&](size_t slot) { return std::to_string(words.numbers[slot]); };
+  const auto pattern = [&](UINT id) { return to_utf8(table(id)); };
+  switch (words.id) {
+    // Counted texts: the first number picks the form.
+    case WordId::kFilesDamaged:
+    case WordId::kFilesFailed:
+      return to_wide(
+          fill_pattern(pattern(words_string_id(words.id, form_for(table, words.numbers[0]))),
+                       {number(0), number(1)}));
+    case WordId::kFilesFailedAndDamaged: {
+      const std::string clause = fill_pattern(
+          pattern(damaged_clause_string_id(form_for(table, words.numbers[2]))), {number(2)});
+      return to_wide(
+          fill_pattern(pattern(words_string_id(words.id, form_for(table, words.numbers[0]))),
+                       {number(0), number(1), clause}));
+    }
+    case WordId::kPlaceInBatch:
+      return to_wide(fill_pattern(pattern(words_string_id(words.id, 0)), {number(0), number(1)}));
+    default: return to_wide(fill_pattern(pattern(words_string_id(words.id, 0)), {words.argument}));
+  }
+}
+
+std::wstring window_details(HINSTANCE instance, const std::vector<DetailsEntry>& entries) {
+  return to_wide(details_text(
+      entries, [instance](const Words& words) { return to_utf8(window_words(instance, words)); }));
 }

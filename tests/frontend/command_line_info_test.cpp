@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "english_words.h"
 #include "opus_fixtures.h"
 #include "temp_dir.h"
 
@@ -151,7 +152,10 @@ class CommandLineProblemsTest : public InAFolder,
 TEST_P(CommandLineProblemsTest, NamesWhatItCannotActOn) {
   CCommandLineInfo info;
   ParseCommandLine(GetParam().arguments, info);
-  EXPECT_EQ(command_line_problems(info), GetParam().problems);
+  std::vector<std::string> said;
+  for (const Words& problem : command_line_problems(info))
+    said.push_back(test_words::english(problem));
+  EXPECT_EQ(said, GetParam().problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "english_words.h"
+
 namespace {
+
+using test_words::english;
+using test_words::english_details;
+
+// The place as an English window shows it after the name; empty when none is shown.
+std::string place_of(BatchPosition position) {
+  const std::optional<Words> place = batch_place_words(position);
+  return place ? english(*place) : std::string();
+}
 
 struct StatusRow {
   const char* name;
@@ -20,26 +31,26 @@ void PrintTo(const StatusRow& row, std::ostream* out) {
   *out << row.name;
 }
 
-class BatchStatusText : public ::testing::TestWithParam<StatusRow> {};
+class BatchPlace : public ::testing::TestWithParam<StatusRow> {};
 
-TEST_P(BatchStatusText, ShowsThePlaceOnlyInALargerBatch) {
-  EXPECT_EQ(batch_status_text("talk.opus", GetParam().position), GetParam().text);
+TEST_P(BatchPlace, ShowsThePlaceOnlyInALargerBatch) {
+  EXPECT_EQ(place_of(GetParam().position), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, BatchStatusText,
-                         ::testing::Values(StatusRow{"Alone", {1, 1}, "talk.opus"},
-                                           StatusRow{"Third", {3, 120}, "talk.opus (3 of 120)"},
-                                           StatusRow{"Last", {2, 2}, "talk.opus (2 of 2)"},
-                                           StatusRow{"PlaceUnknown", {4, 0}, "talk.opus"}),
+INSTANTIATE_TEST_SUITE_P(Rows, BatchPlace,
+                         ::testing::Values(StatusRow{"Alone", {1, 1}, ""},
+                                           StatusRow{"Third", {3, 120}, "(3 of 120)"},
+                                           StatusRow{"Last", {2, 2}, "(2 of 2)"},
+                                           StatusRow{"PlaceUnknown", {4, 0}, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConversionBatch, ThePlaceFollowsTheBatchAsTheWalkFindsMore) {
   ConversionBatch batch;
   EXPECT_EQ(batch.last_started().index, 0u);
   batch.file_queued();
-  EXPECT_EQ(batch_place_text(batch.file_started()), "");
+  EXPECT_EQ(place_of(batch.file_started()), "");
   for (int i = 0; i < 119; ++i) batch.file_queued();
-  EXPECT_EQ(batch_place_text(batch.position_of(batch.last_started().index)), "(1 of 120)");
+  EXPECT_EQ(place_of(batch.position_of(batch.last_started().index)), "(1 of 120)");
   batch.finish();
   EXPECT_EQ(batch.last_started().index, 0u);
 }
@@ -48,25 +59,26 @@ TEST(ConversionBatch, CountsPlacesAndFailuresUntilFinishedThenStartsAfresh) {
   ConversionBatch batch;
   for (int i = 0; i < 3; ++i) batch.file_queued();
   EXPECT_EQ(batch.file_started().index, 1u);
-  batch.file_failed("/r/a.opus", "Not an Ogg Opus stream.", "Failed to open '/r/a.opus'.\n");
+  batch.file_failed("/r/a.opus", Words{WordId::kNotOggOpus, {}, {}},
+                    "Failed to open '/r/a.opus'.\n", false);
   const BatchPosition second = batch.file_started();
   EXPECT_EQ(second.index, 2u);
   EXPECT_EQ(second.total, 3u);
   batch.file_queued();  // dropped while the batch runs: it joins it
   EXPECT_EQ(batch.file_started().total, 4u);
-  batch.file_failed("/r/c.opus", "", "Warning: Hole in data.\nDecoding error.\n");
+  batch.file_failed("/r/c.opus", std::nullopt, "Warning: Hole in data.\nDecoding error.\n", false);
 
   const BatchResult result = batch.finish();
   EXPECT_EQ(result.started, 3u);
-  EXPECT_EQ(completion_text(result), "2 of 3 files could not be converted.");
-  EXPECT_EQ(failure_details(result),
+  EXPECT_EQ(english(completion_words(result)), "2 of 3 files could not be converted.");
+  EXPECT_EQ(english_details(result),
             "/r/a.opus\n    Not an Ogg Opus stream.\n    Failed to open '/r/a.opus'.\n\n"
             "/r/c.opus\n    Warning: Hole in data.\n    Decoding error.\n");
 
   const BatchResult empty = batch.finish();
   EXPECT_EQ(empty.started, 0u);
   EXPECT_TRUE(empty.failures.empty());
-  batch.file_passed_over("/r/x.txt", "not an Opus recording");
+  batch.file_passed_over("/r/x.txt", PassOverReason::kNotOpusRecording);
   EXPECT_EQ(batch.finish().passed_over.size(), 1u);
   batch.file_queued();
   EXPECT_EQ(batch.file_started().index, 1u);
@@ -96,8 +108,8 @@ TEST_P(BatchLastWord, CountsEveryFileNotConvertedAndSaysWhy) {
   result.started = row.started;
   result.failures = row.failures;
   result.passed_over = row.passed_over;
-  EXPECT_EQ(completion_text(result), row.last_word);
-  EXPECT_EQ(failure_details(result), row.details);
+  EXPECT_EQ(english(completion_words(result)), row.last_word);
+  EXPECT_EQ(english_details(result), row.details);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,26 +120,27 @@ INSTANTIATE_TEST_SUITE_P(
         LastWordRow{"NothingFound", 0, {}, {}, "No Opus files were found.", ""},
         LastWordRow{"TheOnlyFileFailed",
                     1,
-                    {{"/r/x.opus", "", ""}},
+                    {{"/r/x.opus", std::nullopt, ""}},
                     {},
                     "The file could not be converted.",
                     "/r/x.opus\n    (the converter gave no message)\n"},
         LastWordRow{"TheOnlyFileIsVorbis",
                     0,
                     {},
-                    {{"/r/music.ogg", "not an Opus recording"}},
+                    {{"/r/music.ogg", PassOverReason::kNotOpusRecording}},
                     "The file was not converted: not an Opus recording.",
                     "/r/music.ogg\n    Not an Opus recording.\n"},
         LastWordRow{"TheOnlyFileIsAPipe",
                     0,
                     {},
-                    {{"/r/x.opus", "not a regular file"}},
+                    {{"/r/x.opus", PassOverReason::kNotRegularFile}},
                     "The file was not converted: not a regular file.",
                     "/r/x.opus\n    Not a regular file.\n"},
         LastWordRow{"PassedOverAndFailedCountWithTheConverted",
                     3,
-                    {{"/r/b.opus", "", "Failed to open '/r/b.opus'.\n"}},
-                    {{"/r/gone.opus", "not found"}, {"/r/dead.opus", "a link to a missing file"}},
+                    {{"/r/b.opus", std::nullopt, "Failed to open '/r/b.opus'.\n"}},
+                    {{"/r/gone.opus", PassOverReason::kNotFound},
+                     {"/r/dead.opus", PassOverReason::kLinkToNothing}},
                     "3 of 5 files could not be converted.",
                     "/r/b.opus\n    Failed to open '/r/b.opus'.\n\n"
                     "/r/gone.opus\n    Not found.\n\n"
@@ -155,9 +168,10 @@ TEST_P(LastWordWithDamage, SaysWhatFailedAndWhatHadDamage) {
   const DamageRow& row = GetParam();
   BatchResult result;
   result.started = row.started;
-  for (size_t i = 0; i < row.failed; ++i) result.failures.push_back({"/r/f.opus", "", "x\n"});
+  for (size_t i = 0; i < row.failed; ++i)
+    result.failures.push_back({"/r/f.opus", std::nullopt, "x\n"});
   for (size_t i = 0; i < row.damaged; ++i) result.damaged.push_back({"/r/d.opus", "x\n"});
-  EXPECT_EQ(completion_text(result), row.text);
+  EXPECT_EQ(english(completion_words(result)), row.text);
   EXPECT_EQ(batch_has_details(result), row.failed + row.damaged > 0);
 }
 
@@ -175,16 +189,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConversionBatch, DetailsListTheFailuresThenTheFilesConvertedWithDamage) {
   ConversionBatch batch;
   batch.file_damaged("/r/holes.opus", "Warning: Hole in data.\n");
-  batch.file_failed("/r/gone.opus", "No such file: it was moved or deleted.",
-                    "Failed to open '/r/gone.opus'.\n");
+  batch.file_failed("/r/gone.opus", Words{WordId::kNoSuchFile, {}, {}},
+                    "Failed to open '/r/gone.opus'.\n", false);
   const BatchResult result = batch.finish();
-  EXPECT_EQ(failure_details(result),
+  EXPECT_EQ(english_details(result),
             "/r/gone.opus\n"
             "    No such file: it was moved or deleted.\n"
             "    Failed to open '/r/gone.opus'.\n\n"
             "/r/holes.opus\n"
             "    Converted with damage: what was missing is left out.\n"
             "    Warning: Hole in data.\n");
+}
+
+// A failed run that left the WAV file already at the output's name as it was says so after its
+// reason, also when the engine gave none.
+TEST(ConversionBatch, DetailsSayWhenTheOlderFileWasKept) {
+  ConversionBatch batch;
+  batch.file_failed("/r/a.opus", Words{WordId::kDiskFull, {}, {}},
+                    "Error writing to the output file.\n", true);
+  batch.file_failed("/r/b.opus", std::nullopt, "", true);
+  batch.file_failed("/r/c.opus", Words{WordId::kDiskFull, {}, {}}, "", false);
+  const BatchResult result = batch.finish();
+  EXPECT_EQ(english_details(result),
+            "/r/a.opus\n"
+            "    Disk full: the WAV file could not be written.\n"
+            "    The WAV file that was already there was kept as it was.\n"
+            "    Error writing to the output file.\n\n"
+            "/r/b.opus\n"
+            "    (the converter gave no message)\n"
+            "    The WAV file that was already there was kept as it was.\n\n"
+            "/r/c.opus\n"
+            "    Disk full: the WAV file could not be written.\n");
 }
 
 }  // namespace

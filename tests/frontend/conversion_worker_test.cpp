@@ -262,9 +262,9 @@ TEST_F(ConversionWorkerTest, APipeOrVorbisMadeWhileQueuedIsPassedOverAndReported
   EXPECT_EQ(result.started, 1u);
   ASSERT_EQ(result.passed_over.size(), 2u);
   EXPECT_EQ(result.passed_over[0].path, folder_.file("pipe.opus"));
-  EXPECT_EQ(result.passed_over[0].reason, "not a regular file");
+  EXPECT_EQ(result.passed_over[0].reason, PassOverReason::kNotRegularFile);
   EXPECT_EQ(result.passed_over[1].path, folder_.file("music.ogg"));
-  EXPECT_EQ(result.passed_over[1].reason, "not an Opus recording");
+  EXPECT_EQ(result.passed_over[1].reason, PassOverReason::kNotOpusRecording);
 }
 
 TEST_F(ConversionWorkerTest, ADropWhileIdleIsConvertedAndAnExistingOutputReplaced) {
@@ -315,10 +315,8 @@ TEST_F(ConversionWorkerTest, APipeOrALinkAtAWavsNameFailsThatFileAlone) {
   const BatchResult result = conversion_batch().finish();
   ASSERT_EQ(result.failures.size(), 2u);
   EXPECT_EQ(result.failures[0].path, drop_folder + "/b.opus");
-  EXPECT_EQ(result.failures[0].reason,
-            "Something that is not a file (a pipe, a device) has the WAV file's name.");
+  EXPECT_EQ(result.failures[0].reason, Words{WordId::kOutputNotRegular});
   EXPECT_EQ(result.failures[1].path, drop_folder + "/y.opus");
-  EXPECT_EQ(result.failures[1].reason,
-            "The WAV file's name is a symbolic link: nothing was written through it.");
+  EXPECT_EQ(result.failures[1].reason, Words{WordId::kOutputIsLink});
   EXPECT_NE(result.failures[1].messages.find(drop_folder + "/y.wav"), std::string::npos);
 }

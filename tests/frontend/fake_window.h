@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "conversion_batch.h"
+#include "english_words.h"
 #include "window_requests.h"
 
 class FakeWindow : public WindowRequestTarget {
@@ -75,7 +77,15 @@ class FakeWindow : public WindowRequestTarget {
     record({Request::cancel_shown, {}, std::this_thread::get_id() == thread_.get_id()});
   }
 
-  void set_status_text(const std::string& text) override {
+  // As a window does: the name the worker gives, then the place of the file begun last, here in
+  // English.
+  void set_status_text(const std::string& name) override {
+    std::string text = name;
+    if (const std::optional<Words> place = batch_place_words(conversion_batch().last_started())) {
+      // Appended in two steps: a literal joined to a temporary trips a false -Wrestrict in GCC 12.
+      text += ' ';
+      text += test_words::english(*place);
+    }
     record({Request::status_text, text, std::this_thread::get_id() == thread_.get_id()});
     std::function<void(const std::string&)> hook;
     {

@@ -88,14 +88,14 @@ TEST_F(InputWalkerTest, NamedFilesAreQueuedOrNamedWithTheirReason) {
 
   EXPECT_EQ(take_queue(), (ConversionQueue{folder_.file("a.opus"), folder_.file("note.ogg")}));
   const BatchResult result = conversion_batch().finish();
-  std::vector<std::pair<std::string, std::string>> passed;
+  std::vector<std::pair<std::string, PassOverReason>> passed;
   for (const PassedOverFile& file : result.passed_over) passed.emplace_back(file.path, file.reason);
-  EXPECT_EQ(passed, (std::vector<std::pair<std::string, std::string>>{
-                        {folder_.file("c.txt"), "not an Opus recording"},
-                        {folder_.file("pipe.opus"), "not a regular file"},
-                        {folder_.file("missing.opus"), "not found"},
-                        {folder_.file("dead.opus"), "a link to a missing file"},
-                        {too_long, "name too long"}}));
+  EXPECT_EQ(passed, (std::vector<std::pair<std::string, PassOverReason>>{
+                        {folder_.file("c.txt"), PassOverReason::kNotOpusRecording},
+                        {folder_.file("pipe.opus"), PassOverReason::kNotRegularFile},
+                        {folder_.file("missing.opus"), PassOverReason::kNotFound},
+                        {folder_.file("dead.opus"), PassOverReason::kLinkToNothing},
+                        {too_long, PassOverReason::kNameTooLong}}));
 }
 
 TEST_F(InputWalkerTest, DropsAreWalkedOffTheCallersThreadInDropOrder) {

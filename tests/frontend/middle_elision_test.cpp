@@ -65,3 +65,45 @@ TEST(LetterStarts, NeverInsideALetter) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MessageCase {
+  const char* name;
+  const char16_t* text;
+  int width;
+  const char16_t* shown;
+};
+
+void PrintTo(const MessageCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class MessageElisionTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageElisionTest, LosesLettersFromTheMiddleAndNeverACount) {
+  const MessageCase& row = GetParam();
+  const std::u16string shown = fit_message(row.text, row.width, unit_width);
+  EXPECT_TRUE(shown == row.shown) << std::string(shown.begin(), shown.end());
+}
+
+constexpr const char16_t* kLongest =
+    u"120 of 120 files could not be converted, and 120 had damage.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MessageElisionTest,
+    ::testing::Values(
+        MessageCase{"FitsWhole", kLongest, 60, kLongest},
+        // The longest stretch without a digit gives up its middle first.
+        MessageCase{"OneTooWide", kLongest, 59,
+                    u"120 of 120 files could not \u2026 converted, and 120 had damage."},
+        MessageCase{"MuchTooWide", kLongest, 40, u"120 of 120 files \u2026d, and 120 had damage."},
+        // Then evenly from every stretch, each keeping its first and last letter.
+        MessageCase{"NextStretchToo", kLongest, 20, u"120 \u2026 120 f\u2026 120 h\u2026."},
+        // Narrower than that: the shortest such text all the same.
+        MessageCase{"OnlyTheCounts", kLongest, 5, u"120 \u2026 120 \u2026 120 \u2026."},
+        MessageCase{"FullWidthDigitsAreCounts", u"\uFF13 \u4E2A\u6587\u4EF6\u4E2D\u6709 1 \u4E2A",
+                    7, u"\uFF13 \u2026 1 \u4E2A"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

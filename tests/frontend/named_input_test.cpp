@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct NamedRow {
   const char* name;
   Make kind;
   NamedPathVerdict::Action action;
-  const char* reason;  // for pass_over
+  std::optional<PassOverReason> reason;  // for pass_over
 };
 
 // Named in test names by its label, the same in every build.
@@ -70,40 +71,42 @@ class JudgeNamedPath : public ::testing::TestWithParam<NamedRow> {
   test_support::TempDir folder_;
 };
 
+constexpr auto kWalk = NamedPathVerdict::walk;
+constexpr auto kQueue = NamedPathVerdict::queue;
+constexpr auto kPass = NamedPathVerdict::pass_over;
+
 TEST_P(JudgeNamedPath, WalksQueuesOrPassesOverWithATrueReason) {
   const NamedRow& row = GetParam();
   const std::string path = folder_.file(row.name);
   make(row.kind, path);
   const NamedPathVerdict verdict = judge_named_path(path);
   EXPECT_EQ(verdict.action, row.action);
-  EXPECT_EQ(verdict.reason, row.reason);
+  if (row.action == kPass) {
+    EXPECT_EQ(verdict.reason, row.reason);
+  }
 }
-
-constexpr auto kWalk = NamedPathVerdict::walk;
-constexpr auto kQueue = NamedPathVerdict::queue;
-constexpr auto kPass = NamedPathVerdict::pass_over;
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, JudgeNamedPath,
     ::testing::Values(
-        NamedRow{"OpusFile", "a.opus", Make::opus, kQueue, ""},
+        NamedRow{"OpusFile", "a.opus", Make::opus, kQueue, std::nullopt},
         // Tried whatever it holds: the decoder then says what is wrong with it.
-        NamedRow{"TextRenamedOpus", "t.OPUS", Make::text, kQueue, ""},
-        NamedRow{"OpusNamedOgg", "note.ogg", Make::opus, kQueue, ""},
-        NamedRow{"OpusNamedOga", "NOTE.OGA", Make::opus, kQueue, ""},
-        NamedRow{"VorbisOgg", "music.ogg", Make::vorbis, kPass, "not an Opus recording"},
-        NamedRow{"EmptyOgg", "empty.ogg", Make::empty, kPass, "not an Opus recording"},
-        NamedRow{"TextFile", "notes.txt", Make::text, kPass, "not an Opus recording"},
+        NamedRow{"TextRenamedOpus", "t.OPUS", Make::text, kQueue, std::nullopt},
+        NamedRow{"OpusNamedOgg", "note.ogg", Make::opus, kQueue, std::nullopt},
+        NamedRow{"OpusNamedOga", "NOTE.OGA", Make::opus, kQueue, std::nullopt},
+        NamedRow{"VorbisOgg", "music.ogg", Make::vorbis, kPass, PassOverReason::kNotOpusRecording},
+        NamedRow{"EmptyOgg", "empty.ogg", Make::empty, kPass, PassOverReason::kNotOpusRecording},
+        NamedRow{"TextFile", "notes.txt", Make::text, kPass, PassOverReason::kNotOpusRecording},
         NamedRow{"OpusUnderAnotherName", "note.bin", Make::opus, kPass,
-                 "an Opus recording not named .opus"},
+                 PassOverReason::kOpusWithoutOpusName},
         // Looked at without opening: a pipe would wait for a writer for ever.
-        NamedRow{"PipeNamedOpus", "pipe.opus", Make::fifo, kPass, "not a regular file"},
-        NamedRow{"PipeNamedOgg", "pipe.ogg", Make::fifo, kPass, "not a regular file"},
-        NamedRow{"Missing", "gone.opus", Make::nothing, kPass, "not found"},
+        NamedRow{"PipeNamedOpus", "pipe.opus", Make::fifo, kPass, PassOverReason::kNotRegularFile},
+        NamedRow{"PipeNamedOgg", "pipe.ogg", Make::fifo, kPass, PassOverReason::kNotRegularFile},
+        NamedRow{"Missing", "gone.opus", Make::nothing, kPass, PassOverReason::kNotFound},
         NamedRow{"DanglingLink", "dead.opus", Make::dangling_link, kPass,
-                 "a link to a missing file"},
-        NamedRow{"LinkToOpus", "link.opus", Make::link_to_opus, kQueue, ""},
-        NamedRow{"FolderNamedOpus", "folder.opus", Make::folder, kWalk, ""}),
+                 PassOverReason::kLinkToNothing},
+        NamedRow{"LinkToOpus", "link.opus", Make::link_to_opus, kQueue, std::nullopt},
+        NamedRow{"FolderNamedOpus", "folder.opus", Make::folder, kWalk, std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PathKind, TellsWhatIsThereWithoutOpeningIt) {

@@ -1,49 +1,27 @@
-// The windows' rewording of the portable code's English texts: through a made-up catalogue
-// that marks each pattern it knows, so every row shows which pattern was matched and what was
-// put in its places.
+// The texts the portable code hands the windows: ids with their arguments, never sentences. Each
+// row shows which id a result gives and what goes with it; the windows' own tests word them.
 #include "portable_wording.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <system_error>
 
+#include "command_line_info.h"
 #include "conversion_batch.h"
+#include "english_words.h"
 #include "failure_reason.h"
 
 namespace {
 
-// A catalogue that knows every pattern: its "translation" wraps the pattern in brackets.
-std::string bracketing(std::string_view pattern) {
-  std::string marked(1, '[');
-  marked.append(pattern);
-  marked.push_back(']');
-  return marked;
-}
-
-struct WordingRow {
-  const char* name;
-  std::string text;
-  const char* reworded;
-};
-
-// The row's name stands for it in test names, which then stay the same from build to build.
-void PrintTo(const WordingRow& row, std::ostream* out) {
-  *out << row.name;
-}
-
-class RewordPortableText : public ::testing::TestWithParam<WordingRow> {};
-
-TEST_P(RewordPortableText, MatchesTheKnownPatternOrLeavesTheTextAlone) {
-  EXPECT_EQ(reword_portable_text(GetParam().text, bracketing), GetParam().reworded);
-}
-
 BatchResult failed_of(size_t failed, size_t started) {
   BatchResult result;
   result.started = started;
-  for (size_t i = 0; i < failed; ++i) result.failures.push_back({"/r/x.opus", "", ""});
+  for (size_t i = 0; i < failed; ++i) result.failures.push_back({"/r/x.opus", std::nullopt, ""});
   return result;
 }
 
@@ -52,80 +30,145 @@ BatchResult damaged_of(BatchResult result, size_t damaged) {
   return result;
 }
 
-// The texts come from the portable code itself, so a change of its wording shows here.
+BatchResult passed_over(PassOverReason reason) {
+  BatchResult result;
+  result.passed_over.push_back({"/r/x", reason});
+  return result;
+}
+
+struct CompletionRow {
+  const char* name;
+  BatchResult result;
+  Words words;
+};
+
+// The row's name stands for it in test names, which then stay the same from build to build.
+void PrintTo(const CompletionRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CompletionWords : public ::testing::TestWithParam<CompletionRow> {};
+
+TEST_P(CompletionWords, GiveTheIdAndTheCountsItsFormFollows) {
+  EXPECT_EQ(completion_words(GetParam().result), GetParam().words);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Rows, RewordPortableText,
+    Rows, CompletionWords,
     ::testing::Values(
-        WordingRow{"Complete", completion_text(failed_of(0, 2)), "[Conversion Complete.]"},
-        WordingRow{"NothingFound", completion_text(BatchResult{}), "[No Opus files were found.]"},
-        WordingRow{"FailedAndDamaged", completion_text(damaged_of(failed_of(2, 8), 1)),
-                   "[2 of 8 files could not be converted, and 1 had damage.]"},
-        WordingRow{"PlaceAlone", batch_place_text({3, 120}), "[(3 of 120)]"},
-        WordingRow{"OneFailed", completion_text(failed_of(1, 1)),
-                   "[The file could not be converted.]"},
-        WordingRow{"SomeFailed", completion_text(failed_of(2, 12)),
-                   "[2 of 12 files could not be converted.]"},
-        WordingRow{"Place", batch_status_text("talk.opus", {3, 120}), "[talk.opus (3 of 120)]"},
-        WordingRow{"NameWithAPlaceOfItsOwn", batch_status_text("a (1 of 2).opus", {3, 5}),
-                   "[a (1 of 2).opus (3 of 5)]"},
-        // A name alone that looks like a place (its counts are words) is a name, not a place.
-        WordingRow{"NameThatLooksLikeAPlace", batch_status_text("memo (one of two)", {1, 1}),
-                   "memo (one of two)"},
-        WordingRow{"NameAlone", batch_status_text("Grüße aus Köln.opus", {1, 1}),
-                   "Grüße aus Köln.opus"},
-        WordingRow{"Empty", "", ""},
-        WordingRow{"UnknownText", "Something else.", "Something else."}),
+        CompletionRow{"Complete", failed_of(0, 2), {WordId::kConversionComplete, {}, {}}},
+        CompletionRow{"NothingFound", BatchResult{}, {WordId::kNoOpusFiles, {}, {}}},
+        CompletionRow{"OneFailed", failed_of(1, 1), {WordId::kFileFailed, {}, {}}},
+        // The count that picks the plural form comes first, the batch's size second.
+        CompletionRow{"OneOfThreeFailed", failed_of(1, 3), {WordId::kFilesFailed, {1, 3, 0}, {}}},
+        CompletionRow{"SomeFailed", failed_of(2, 12), {WordId::kFilesFailed, {2, 12, 0}, {}}},
+        CompletionRow{"OneDamaged", damaged_of(failed_of(0, 1), 1), {WordId::kFileDamaged, {}, {}}},
+        CompletionRow{
+            "SomeDamaged", damaged_of(failed_of(0, 5), 2), {WordId::kFilesDamaged, {2, 5, 0}, {}}},
+        CompletionRow{"FailedAndDamaged",
+                      damaged_of(failed_of(2, 8), 1),
+                      {WordId::kFilesFailedAndDamaged, {2, 8, 1}, {}}},
+        CompletionRow{"NotFound",
+                      passed_over(PassOverReason::kNotFound),
+                      {WordId::kFileNotConvertedNotFound, {}, {}}},
+        CompletionRow{"LinkToNothing",
+                      passed_over(PassOverReason::kLinkToNothing),
+                      {WordId::kFileNotConvertedLinkToNothing, {}, {}}},
+        CompletionRow{"NotRegular",
+                      passed_over(PassOverReason::kNotRegularFile),
+                      {WordId::kFileNotConvertedNotRegular, {}, {}}},
+        CompletionRow{"NotOpus",
+                      passed_over(PassOverReason::kNotOpusRecording),
+                      {WordId::kFileNotConvertedNotOpus, {}, {}}},
+        CompletionRow{"OpusNamedOtherwise",
+                      passed_over(PassOverReason::kOpusWithoutOpusName),
+                      {WordId::kFileNotConvertedOpusWithoutOpusName, {}, {}}},
+        CompletionRow{"NameTooLong",
+                      passed_over(PassOverReason::kNameTooLong),
+                      {WordId::kFileNotConvertedNameTooLong, {}, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RewordPortableText, PutsTheArgumentsWhereTheTranslationWantsThem) {
-  const auto reversed = [](std::string_view) { return std::string("%2 -> %1"); };
-  EXPECT_EQ(reword_portable_text("3 of 7 files could not be converted.", reversed), "7 -> 3");
+TEST(BatchPlaceWords, NamesThePlaceAndTheBatchOnlyInALargerBatch) {
+  EXPECT_EQ(batch_place_words({3, 120}), (Words{WordId::kPlaceInBatch, {3, 120, 0}, {}}));
+  EXPECT_EQ(batch_place_words({1, 1}), std::nullopt);
+  EXPECT_EQ(batch_place_words({4, 0}), std::nullopt);
 }
 
-TEST(RewordFailureDetails, RewordsOnlyOurOwnIndentedLines) {
+// A made-up language that marks each text of ours: only our own lines are worded, the paths and
+// the engine's messages stay as they are, also when they look like one of ours.
+TEST(DetailsText, WordsOnlyOurOwnLines) {
   BatchResult result;
   result.started = 2;
-  result.failures.push_back({"/r/(the converter gave no message)", "", ""});
-  result.failures.push_back({"/r/b.opus", "", "Failed to open '/r/b.opus'.\n"});
-  const std::string details = failure_details(result);
-  EXPECT_EQ(reword_failure_details(details, bracketing),
+  result.failures.push_back({"/r/(the converter gave no message)", std::nullopt, ""});
+  result.failures.push_back(
+      {"/r/b.opus", std::nullopt, "Failed to open '/r/b.opus'.\nNot an Ogg Opus stream.\n"});
+  result.passed_over.push_back({"/r/c.txt", PassOverReason::kNotOpusRecording});
+  // The only texts this language knows; each marked so the test sees which it was.
+  const auto marked = [](const Words& words) {
+    switch (words.id) {
+      case WordId::kNoConverterMessage: return std::string("[no message]");
+      case WordId::kPassedOverNotOpus: return std::string("[not Opus]");
+      default: return std::string("[?]");
+    }
+  };
+  EXPECT_EQ(details_text(batch_details(result), marked),
             "/r/(the converter gave no message)\n"
-            "    [(the converter gave no message)]\n"
+            "    [no message]\n"
             "\n"
             "/r/b.opus\n"
-            "    Failed to open '/r/b.opus'.\n");
+            "    Failed to open '/r/b.opus'.\n"
+            "    Not an Ogg Opus stream.\n"
+            "\n"
+            "/r/c.txt\n"
+            "    [not Opus]\n");
 }
 
-// Every sentence the worker can give as a failure's reason is one the windows translate: for
-// each reason, with the system errors that have words of their own and one that has none.
-TEST(RewordFailureDetails, KnowsEveryReasonTheWorkerGives) {
+// Every reason the worker can give has a text of its own: for each reason, with the system
+// errors that have one and one that has none (named in the system's own words).
+TEST(FailureReasonWords, EveryReasonHasATextAndOnlyTheSystemsWordsAsArgument) {
   const RunFailure reasons[] = {RunFailure::kInputUnreadable,     RunFailure::kNotOggOpus,
                                 RunFailure::kDamagedHeader,       RunFailure::kUnsupportedVersion,
                                 RunFailure::kUnsupportedFeature,  RunFailure::kDamagedAudio,
                                 RunFailure::kChannelCountChanged, RunFailure::kOutputIsInput,
-                                RunFailure::kOutputUnwritable,    RunFailure::kOutOfMemory};
+                                RunFailure::kOutputUnwritable,    RunFailure::kOutOfMemory,
+                                RunFailure::kOutputIsLink,        RunFailure::kOutputNotRegular,
+                                RunFailure::kOutputInUse,         RunFailure::kDecoderStopped};
   const int system_errors[] = {0, ENOENT, EACCES, EPERM, EISDIR, ENOSPC, EFBIG, EROFS, ENODEV};
+  std::set<WordId> seen;
   for (RunFailure reason : reasons) {
     for (int system_error : system_errors) {
-      const std::string said = failure_reason_text(reason, system_error);
-      ASSERT_FALSE(said.empty());
-      const std::string details = "/r/a.opus\n    " + said + "\n";
-      const std::string reworded = reword_failure_details(details, bracketing);
-      EXPECT_TRUE(reworded.starts_with("/r/a.opus\n    [")) << said;
+      const std::optional<Words> words = failure_reason_words(reason, system_error);
+      ASSERT_TRUE(words.has_value()) << static_cast<int>(reason) << " " << system_error;
+      const bool names_system =
+          words->id == WordId::kInputUnreadableWhy || words->id == WordId::kOutputUnwritableWhy;
+      EXPECT_EQ(!words->argument.empty(), names_system) << static_cast<int>(words->id);
+      seen.insert(words->id);
     }
   }
+  // Each reason without a system error of its own reads apart from every other.
+  EXPECT_GE(seen.size(), std::size(reasons) + 10);
+  EXPECT_EQ(failure_reason_words(RunFailure::kOther, 0), std::nullopt);
+  EXPECT_EQ(failure_reason_words(RunFailure::kOutputUnwritable, ENODEV)->argument,
+            std::generic_category().message(ENODEV));
 }
 
-// The list the catalogues are checked against (window_language tests) holds each pattern once:
-// a catalogue holds each source text once.
-TEST(PortablePatterns, HoldsEachPatternOnce) {
-  std::vector<std::string_view> patterns = portable_patterns();
-  std::sort(patterns.begin(), patterns.end());
-  EXPECT_EQ(std::adjacent_find(patterns.begin(), patterns.end()), patterns.end());
+TEST(CommandLineProblems, NameTheArgumentAsGiven) {
+  CCommandLineInfo info;
+  info.m_unknownSwitches = {"-bogus"};
+  info.m_missingFiles = {"gone %1.opus"};
+  EXPECT_EQ(command_line_problems(info),
+            (std::vector<Words>{{WordId::kNeitherSwitchNorPath, {}, "-bogus"},
+                                {WordId::kArgumentNotFound, {}, "gone %1.opus"}}));
 }
 
 TEST(FillPattern, LeavesPlaceholdersWithoutArgumentAndPercentSignsAlone) {
   EXPECT_EQ(fill_pattern("%1 % %2 %3", {"a", "b"}), "a % b %3");
+}
+
+// A name holding a placeholder is put in as it is, never filled again.
+TEST(FillPattern, FillsInOnePass) {
+  EXPECT_EQ(fill_pattern("\"%1\" was not found (%2).", {"a %2.opus", "x"}),
+            "\"a %2.opus\" was not found (x).");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "conversion_worker.h"
+#include "english_words.h"
 #include "fake_window.h"
 #include "opus_fixtures.h"
 #include "shared_state.h"
@@ -173,8 +174,8 @@ TEST(RunDetails, HoldEachFilesOwnMessagesAndItsErrorWhileAnotherThreadWritesToSt
 
   const BatchResult result = conversion_batch().finish();
   EXPECT_EQ(result.started, 4u);
-  EXPECT_EQ(completion_text(result), "3 of 4 files could not be converted.");
-  const std::string details = failure_details(result);
+  EXPECT_EQ(test_words::english(completion_words(result)), "3 of 4 files could not be converted.");
+  const std::string details = test_words::english_details(result);
   EXPECT_EQ(details.find(kNoise), std::string::npos) << details.substr(0, 2000);
 
   // Per file: its path, then indented lines.

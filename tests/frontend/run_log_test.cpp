@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "english_words.h"
+
 namespace {
 
 size_t lines_in(const std::string& text) {
@@ -21,7 +23,7 @@ TEST(RunLog, KeepsAShortRunWholeAndInPiecesAsSaid) {
   log.message("channel)\n");
   log.message("Failed to open 'a.opus'.\n");
   EXPECT_EQ(log.messages(), "Decoding to 16000 Hz (1 channel)\nFailed to open 'a.opus'.\n");
-  EXPECT_EQ(log.failure_reason(), "");
+  EXPECT_EQ(log.failure_reason(), std::nullopt);
   EXPECT_FALSE(log.damaged());
 }
 
@@ -49,7 +51,7 @@ TEST(RunLog, KeepsTheStartAndTheEndOfALongRunWithItsFinalError) {
   EXPECT_EQ(lines_in(kept) - 1 + left_out, kWarnings + 1);
   EXPECT_GT(left_out, 0u);
   EXPECT_TRUE(log.damaged());
-  EXPECT_EQ(log.failure_reason(), "Damaged audio data: decoding stopped at the damage.");
+  EXPECT_EQ(log.failure_reason(), (Words{WordId::kDamagedAudio, {}, {}}));
 }
 
 // A run whose messages only just outgrow the first part keeps them all, with no marker.
@@ -88,7 +90,8 @@ class RunLogReason : public ::testing::TestWithParam<ReasonRow> {};
 TEST_P(RunLogReason, InWordsAUserCanActOn) {
   RunLog log;
   log.failed(GetParam().reason, GetParam().system_error);
-  EXPECT_EQ(log.failure_reason(), GetParam().words);
+  const std::optional<Words> reason = log.failure_reason();
+  EXPECT_EQ(reason ? test_words::english(*reason) : std::string(), GetParam().words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Permission denied: the WAV file may not be written in this folder."},
         ReasonRow{"OutputIsInput", RunFailure::kOutputIsInput, 0,
                   "The WAV file would overwrite the recording itself."},
+        ReasonRow{"OutputIsALink", RunFailure::kOutputIsLink, 0,
+                  "The WAV file's name is a symbolic link: nothing was written through it."},
+        ReasonRow{"DecoderStopped", RunFailure::kDecoderStopped, 0,
+                  "The decoder stopped on this file: it may be damaged or crafted; nothing else "
+                  "was affected."},
         ReasonRow{"OnlyTheMessagesSay", RunFailure::kOther, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

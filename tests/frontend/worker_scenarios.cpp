@@ -30,6 +30,7 @@
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "conversion_worker.h"
+#include "english_words.h"
 #include "fake_window.h"
 #include "input_walker.h"
 #include "shared_state.h"
@@ -160,8 +161,8 @@ int main(int argc, char** argv) {
     conversion_event()->set();
     wait_until_queue_empty();
     const BatchResult result = conversion_batch().finish();
-    std::printf("last %s\n", completion_text(result).c_str());
-    const std::string details = failure_details(result);
+    std::printf("last %s\n", test_words::english(completion_words(result)).c_str());
+    const std::string details = test_words::english_details(result);
     for (size_t start = 0; start < details.size();) {
       const size_t end = details.find('\n', start);
       std::printf("details %s\n", details.substr(start, end - start).c_str());

@@ -86,7 +86,15 @@ plain_start missing
 [ "$(key_value "$user\\CLSID\\$clsid\\LocalServer32")" = "\"$exe_windows\"" ] ||
   fail "plain start, missing: local server is $(key_value "$user\\CLSID\\$clsid\\LocalServer32")"
 has_key "$machine\\Veltrane.Application" && fail "plain start, missing: wrote the machine's"
-"$wine" "$exe" /unregserverperuser || fail "/unregserverperuser ended with status $?"
+# Then registered for the machine and unregistered: no registration is left, the user's that the
+# plain start wrote included.
+"$wine" "$exe" /regserver || fail "/regserver ended with status $?"
+"$wine" "$exe" /unregserver || fail "/unregserver ended with status $?"
+for root in "$machine" "$user"; do
+  for key in "Veltrane.Application" "CLSID\\$clsid" "TypeLib\\$libid"; do
+    has_key "$root\\$key" && fail "plain start, /regserver, /unregserver: left $root\\$key"
+  done
+done
 # The installer's, naming a program that exists: left as it is, nothing written for the user.
 installed='C:\windows\system32\notepad.exe'
 [ -e "$WINEPREFIX/drive_c/windows/system32/notepad.exe" ] || fail "no notepad.exe to name"

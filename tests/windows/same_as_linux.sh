@@ -1,6 +1,6 @@
 #!/bin/sh
-# ravelin.exe under Wine writes the same bytes as the Linux ravelin from the same inputs, and takes
-# UTF-8 file names whole.
+# ravelin.exe under Wine writes the same bytes as the Linux ravelin from the same inputs, takes
+# UTF-8 file names whole, and, as on Linux, a run that fails leaves an older WAV as it was.
 #   same_as_linux.sh WINE_RUN ARCH PREFIX KEEPER RAVELIN_EXE LINUX_RAVELIN LINUX_MAKE_OPUS_FIXTURE
 set -e
 wine_run="$1" arch="$2" prefix="$3" keeper="$4" windows="$5" linux="$6" make_fixture="$7"
@@ -47,4 +47,25 @@ else
   echo "DIFFERENT or missing: non-ASCII name"
   status=1
 fi
+# A decoding error partway: the older file stays byte for byte, and the run says so.
+"$make_fixture" broken.opus --signal speech --seconds 3 --damage corrupt >/dev/null
+cp linux_mono.wav older.wav
+for side in linux windows; do
+  cp older.wav "kept_$side.wav"
+  run_status=0
+  if [ "$side" = linux ]; then
+    "$linux" --quiet --rate 16000 broken.opus "kept_$side.wav" 2>"kept_$side.err" || run_status=$?
+  else
+    "$wine_run" "$arch" "$prefix" "$keeper" "$windows" --quiet --rate 16000 broken.opus \
+      "kept_$side.wav" 2>"kept_$side.err" || run_status=$?
+  fi
+  if [ "$run_status" = 1 ] && cmp -s older.wav "kept_$side.wav" &&
+    tail -n 1 "kept_$side.err" | tr -d '\r' | grep -qx "The file that was already at 'kept_$side.wav' was left as it was."; then
+    echo "kept: the older file after a failed run ($side)"
+  else
+    echo "NOT KEPT: the older file after a failed run ($side, status $run_status)"
+    cat "kept_$side.err"
+    status=1
+  fi
+done
 exit $status

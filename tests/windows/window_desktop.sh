@@ -2,7 +2,8 @@
 # veltrane.exe in German, with its batch on the taskbar button, under Wine on a virtual X server:
 # started with LANG=de_DE.UTF-8, it shows the German dialog, status line, last word, details and
 # About box; the taskbar button's progress is set while the batch runs (in the error state once
-# a damaged file has failed) and cleared at the end, as the window's log of its taskbar calls
+# a damaged file has failed) and cleared at the end, and across a batch of three files it rises
+# once, never back, as the window's log of its taskbar calls
 # (VELTRANE_TASKBAR_LOG) shows. A batch whose only file converted with damage titles its details
 # for that. With SHOT_PREFIX, a picture of the window's last word goes to
 # SHOT_PREFIX-de.png.
@@ -78,6 +79,28 @@ grep -qx "Button:OK" <<<"$(tr -d '\r' <"$work/about")" || fail "About box: $(cat
 
 probe command esc
 probe gone 60 || fail "Esc did not end the window"
+
+# A batch of three files: the button shows the whole batch, rising once from the first file's
+# share to the last file's, never back (the window's own bar starts again with each file).
+for name in eins zwei drei; do
+  "$bin/make_opus_fixture" "$in/$name.opus" --channels 1 --seconds 240 --complexity 0 >/dev/null
+done
+log3="$(windows_path "$work/taskbar3.log")"
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 VELTRANE_TASKBAR_LOG="$log3" \
+  "$wine" "$veltrane" eins.opus zwei.opus drei.opus >"$work/veltrane3.out" 2>&1 &
+pids+=($!)
+probe wait 240 "status=Umwandlung abgeschlossen." || fail "the batch of three did not end"
+# The shown share of each value, in thousandths.
+shares="$(tr -d '\r' <"$work/taskbar3.log" |
+  sed -n 's/^SetProgressValue \([0-9]*\) \([0-9]*\) .*/\1 \2/p' | awk '{ print int($1 * 1000 / $2) }')"
+[ "$(tr -d '\r' <"$work/taskbar3.log" | tail -n 1)" = 'SetProgressState NOPROGRESS -> 0x00000000' ] ||
+  fail "the batch of three's progress was not cleared: $(cat "$work/taskbar3.log")"
+sort -n -c <<<"$shares" || fail "the batch's progress went back: $(tr '\n' ' ' <<<"$shares")"
+[ "$(head -n 1 <<<"$shares")" -lt 333 ] || fail "began past the first file: $(tr '\n' ' ' <<<"$shares")"
+[ "$(tail -n 1 <<<"$shares")" -gt 667 ] || fail "never reached the last file: $(tr '\n' ' ' <<<"$shares")"
+[ "$(sort -u <<<"$shares" | wc -l)" -ge 4 ] || fail "too few steps to tell: $(tr '\n' ' ' <<<"$shares")"
+probe command esc
+probe gone 60 || fail "Esc did not end the window of the batch of three"
 
 # A batch whose one file converted with damage: its Details do not say "not converted".
 "$bin/make_opus_fixture" "$in/Loch.opus" --seconds 3 --damage hole >/dev/null

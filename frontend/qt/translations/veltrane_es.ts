@@ -112,198 +112,265 @@
     <name>PortableText</name>
     <message>
         <source>Conversion Complete.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Conversión completada.</translation>
     </message>
     <message>
-        <source>The file could not be converted.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>No se pudo convertir el archivo.</translation>
-    </message>
-    <message>
-        <source>%1 of %2 files could not be converted.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>No se pudieron convertir %1 de %2 archivos.</translation>
-    </message>
-    <message>
-        <source>%1 (%2 of %3)</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>%1 (%2 de %3)</translation>
-    </message>
-    <message>
-        <source>(the converter gave no message)</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>(el conversor no dio ningún mensaje)</translation>
-    </message>
-    <message>
         <source>No Opus files were found.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>No se encontró ningún archivo Opus.</translation>
     </message>
     <message>
+        <source>The file could not be converted.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>No se pudo convertir el archivo.</translation>
+    </message>
+    <message>
         <source>The file was not converted: not found.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>El archivo no se convirtió: no se encontró.</translation>
     </message>
     <message>
+        <source>The file was not converted: a link to a missing file.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El archivo no se convirtió: es un enlace a un archivo que falta.</translation>
+    </message>
+    <message>
         <source>The file was not converted: not a regular file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>El archivo no se convirtió: no es un archivo normal.</translation>
     </message>
     <message>
         <source>The file was not converted: not an Opus recording.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>El archivo no se convirtió: no es una grabación Opus.</translation>
     </message>
     <message>
-        <source>The file was not converted: a link to a missing file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>El archivo no se convirtió: es un enlace a un archivo que falta.</translation>
+        <source>The file was not converted: an Opus recording not named .opus.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El archivo no se convirtió: es una grabación Opus cuyo nombre no termina en .opus.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: name too long.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El archivo no se convirtió: el nombre es demasiado largo.</translation>
     </message>
     <message>
         <source>Converted, but the file had damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Convertido, pero el archivo tenía daños.</translation>
     </message>
-    <message>
-        <source>Converted, but %1 of %2 files had damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Convertido, pero %1 de %2 archivos tenían daños.</translation>
+    <message numerus="yes">
+        <source>Converted, but %n of %1 files had damage.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>Convertido, pero %n de %1 archivos tenía daños.</numerusform>
+            <numerusform>Convertido, pero %n de %1 archivos tenían daños.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 of %2 files could not be converted, and %3 had damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>No se pudieron convertir %1 de %2 archivos, y %3 tenían daños.</translation>
+    <message numerus="yes">
+        <source>%n of %1 files could not be converted.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>No se pudo convertir %n de %1 archivos.</numerusform>
+            <numerusform>No se pudieron convertir %n de %1 archivos.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 files could not be converted, and %2</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>No se pudo convertir %n de %1 archivos, y %2</numerusform>
+            <numerusform>No se pudieron convertir %n de %1 archivos, y %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n had damage.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>%n tenía daños.</numerusform>
+            <numerusform>%n tenían daños.</numerusform>
+        </translation>
     </message>
     <message>
         <source>(%1 of %2)</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>(%1 de %2)</translation>
     </message>
     <message>
+        <source>(the converter gave no message)</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>(el conversor no dio ningún mensaje)</translation>
+    </message>
+    <message>
         <source>Converted with damage: what was missing is left out.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Convertido con daños: lo que faltaba se ha omitido.</translation>
     </message>
     <message>
+        <source>The WAV file that was already there was kept as it was.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El archivo WAV que ya existía se conservó tal como estaba.</translation>
+    </message>
+    <message>
         <source>Not found.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>No se encontró.</translation>
     </message>
     <message>
+        <source>A link to a missing file.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Un enlace a un archivo que falta.</translation>
+    </message>
+    <message>
         <source>Not a regular file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>No es un archivo normal.</translation>
     </message>
     <message>
         <source>Not an Opus recording.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>No es una grabación Opus.</translation>
     </message>
     <message>
-        <source>A link to a missing file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Un enlace a un archivo que falta.</translation>
+        <source>An Opus recording not named .opus.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Una grabación Opus cuyo nombre no termina en .opus.</translation>
     </message>
     <message>
-        <source>Not an Ogg Opus stream.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>No es un flujo Ogg Opus.</translation>
+        <source>Name too long.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El nombre es demasiado largo.</translation>
     </message>
     <message>
         <source>No such file: it was moved or deleted.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>No existe el archivo: se movió o se eliminó.</translation>
     </message>
     <message>
-        <source>Damaged header: the start of the file is broken.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Cabecera dañada: el principio del archivo está roto.</translation>
-    </message>
-    <message>
-        <source>Disk full: the WAV file could not be written.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Disco lleno: no se pudo escribir el archivo WAV.</translation>
-    </message>
-    <message>
         <source>Permission denied: the file may not be read.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Permiso denegado: no se puede leer el archivo.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Es una carpeta, no un archivo.</translation>
     </message>
     <message>
+        <source>The file could not be read.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>No se pudo leer el archivo.</translation>
+    </message>
+    <message>
         <source>The file could not be read (%1).</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>No se pudo leer el archivo (%1).</translation>
     </message>
     <message>
-        <source>The WAV file grew too large for its disk.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>El archivo WAV creció demasiado para su disco.</translation>
+        <source>Not an Ogg Opus stream.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>No es un flujo Ogg Opus.</translation>
     </message>
     <message>
-        <source>Permission denied: the WAV file may not be written in this folder.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Permiso denegado: no se puede escribir el archivo WAV en esta carpeta.</translation>
-    </message>
-    <message>
-        <source>The disk is read-only: the WAV file could not be written.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>El disco es de solo lectura: no se pudo escribir el archivo WAV.</translation>
-    </message>
-    <message>
-        <source>A folder has the WAV file&apos;s name.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Una carpeta tiene el nombre del archivo WAV.</translation>
-    </message>
-    <message>
-        <source>The WAV file could not be written (%1).</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>No se pudo escribir el archivo WAV (%1).</translation>
+        <source>Damaged header: the start of the file is broken.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Cabecera dañada: el principio del archivo está roto.</translation>
     </message>
     <message>
         <source>Made in a newer version of the Opus format, which this program cannot read.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Creado con una versión más reciente del formato Opus, que este programa no puede leer.</translation>
     </message>
     <message>
         <source>Uses a channel layout that this program cannot decode.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Usa una disposición de canales que este programa no puede decodificar.</translation>
     </message>
     <message>
         <source>Damaged audio data: decoding stopped at the damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Datos de audio dañados: la decodificación se detuvo en el daño.</translation>
     </message>
     <message>
         <source>The number of channels changes partway through the file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>El número de canales cambia a mitad del archivo.</translation>
     </message>
     <message>
         <source>The WAV file would overwrite the recording itself.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>El archivo WAV sobrescribiría la propia grabación.</translation>
     </message>
     <message>
-        <source>The file could not be read.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>No se pudo leer el archivo.</translation>
+        <source>Disk full: the WAV file could not be written.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Disco lleno: no se pudo escribir el archivo WAV.</translation>
+    </message>
+    <message>
+        <source>The WAV file grew too large for its disk.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El archivo WAV creció demasiado para su disco.</translation>
+    </message>
+    <message>
+        <source>Permission denied: the WAV file may not be written in this folder.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Permiso denegado: no se puede escribir el archivo WAV en esta carpeta.</translation>
+    </message>
+    <message>
+        <source>The disk is read-only: the WAV file could not be written.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El disco es de solo lectura: no se pudo escribir el archivo WAV.</translation>
+    </message>
+    <message>
+        <source>A folder has the WAV file's name.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Una carpeta tiene el nombre del archivo WAV.</translation>
     </message>
     <message>
         <source>The WAV file could not be written.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>No se pudo escribir el archivo WAV.</translation>
     </message>
     <message>
+        <source>The WAV file could not be written (%1).</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>No se pudo escribir el archivo WAV (%1).</translation>
+    </message>
+    <message>
         <source>Out of memory.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Memoria insuficiente.</translation>
+    </message>
+    <message>
+        <source>The WAV file's name is a symbolic link: nothing was written through it.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El nombre del archivo WAV es un enlace simbólico: no se escribió nada a través de él.</translation>
+    </message>
+    <message>
+        <source>Something that is not a file (a pipe, a device) has the WAV file's name.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Algo que no es un archivo (una tubería, un dispositivo) tiene el nombre del archivo WAV.</translation>
+    </message>
+    <message>
+        <source>Another program has the WAV file open.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Otro programa tiene abierto el archivo WAV.</translation>
+    </message>
+    <message>
+        <source>The decoder stopped on this file: it may be damaged or crafted; nothing else was affected.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>El decodificador se detuvo en este archivo: puede estar dañado o manipulado; no afectó a nada más.</translation>
+    </message>
+    <message>
+        <source>"%1" is neither a switch nor an existing file or folder.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>«%1» no es una opción ni un archivo o carpeta existente.</translation>
+    </message>
+    <message>
+        <source>"%1" was not found.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>No se encontró «%1».</translation>
     </message>
 </context>
 </TS>

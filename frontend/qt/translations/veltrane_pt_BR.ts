@@ -112,198 +112,265 @@
     <name>PortableText</name>
     <message>
         <source>Conversion Complete.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Conversão concluída.</translation>
     </message>
     <message>
-        <source>The file could not be converted.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Não foi possível converter o arquivo.</translation>
-    </message>
-    <message>
-        <source>%1 of %2 files could not be converted.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Não foi possível converter %1 de %2 arquivos.</translation>
-    </message>
-    <message>
-        <source>%1 (%2 of %3)</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>%1 (%2 de %3)</translation>
-    </message>
-    <message>
-        <source>(the converter gave no message)</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>(o conversor não deu nenhuma mensagem)</translation>
-    </message>
-    <message>
         <source>No Opus files were found.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Nenhum arquivo Opus foi encontrado.</translation>
     </message>
     <message>
+        <source>The file could not be converted.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Não foi possível converter o arquivo.</translation>
+    </message>
+    <message>
         <source>The file was not converted: not found.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>O arquivo não foi convertido: não encontrado.</translation>
     </message>
     <message>
+        <source>The file was not converted: a link to a missing file.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O arquivo não foi convertido: é um link para um arquivo ausente.</translation>
+    </message>
+    <message>
         <source>The file was not converted: not a regular file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>O arquivo não foi convertido: não é um arquivo comum.</translation>
     </message>
     <message>
         <source>The file was not converted: not an Opus recording.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>O arquivo não foi convertido: não é uma gravação Opus.</translation>
     </message>
     <message>
-        <source>The file was not converted: a link to a missing file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>O arquivo não foi convertido: é um link para um arquivo ausente.</translation>
+        <source>The file was not converted: an Opus recording not named .opus.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O arquivo não foi convertido: é uma gravação Opus cujo nome não termina em .opus.</translation>
+    </message>
+    <message>
+        <source>The file was not converted: name too long.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O arquivo não foi convertido: nome longo demais.</translation>
     </message>
     <message>
         <source>Converted, but the file had damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Convertido, mas o arquivo tinha danos.</translation>
     </message>
-    <message>
-        <source>Converted, but %1 of %2 files had damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Convertido, mas %1 de %2 arquivos tinham danos.</translation>
+    <message numerus="yes">
+        <source>Converted, but %n of %1 files had damage.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>Convertido, mas %n de %1 arquivos tinha danos.</numerusform>
+            <numerusform>Convertido, mas %n de %1 arquivos tinham danos.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 of %2 files could not be converted, and %3 had damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Não foi possível converter %1 de %2 arquivos, e %3 tinham danos.</translation>
+    <message numerus="yes">
+        <source>%n of %1 files could not be converted.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>Não foi possível converter %n de %1 arquivos.</numerusform>
+            <numerusform>Não foi possível converter %n de %1 arquivos.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 files could not be converted, and %2</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>Não foi possível converter %n de %1 arquivos, e %2</numerusform>
+            <numerusform>Não foi possível converter %n de %1 arquivos, e %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n had damage.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>%n tinha danos.</numerusform>
+            <numerusform>%n tinham danos.</numerusform>
+        </translation>
     </message>
     <message>
         <source>(%1 of %2)</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>(%1 de %2)</translation>
     </message>
     <message>
+        <source>(the converter gave no message)</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>(o conversor não deu nenhuma mensagem)</translation>
+    </message>
+    <message>
         <source>Converted with damage: what was missing is left out.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Convertido com danos: o que faltava foi omitido.</translation>
     </message>
     <message>
+        <source>The WAV file that was already there was kept as it was.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O arquivo WAV que já existia foi mantido como estava.</translation>
+    </message>
+    <message>
         <source>Not found.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Não encontrado.</translation>
     </message>
     <message>
+        <source>A link to a missing file.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Um link para um arquivo ausente.</translation>
+    </message>
+    <message>
         <source>Not a regular file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Não é um arquivo comum.</translation>
     </message>
     <message>
         <source>Not an Opus recording.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Não é uma gravação Opus.</translation>
     </message>
     <message>
-        <source>A link to a missing file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Um link para um arquivo ausente.</translation>
+        <source>An Opus recording not named .opus.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Uma gravação Opus cujo nome não termina em .opus.</translation>
     </message>
     <message>
-        <source>Not an Ogg Opus stream.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Não é um fluxo Ogg Opus.</translation>
+        <source>Name too long.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Nome longo demais.</translation>
     </message>
     <message>
         <source>No such file: it was moved or deleted.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Arquivo inexistente: foi movido ou excluído.</translation>
     </message>
     <message>
-        <source>Damaged header: the start of the file is broken.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Cabeçalho danificado: o início do arquivo está corrompido.</translation>
-    </message>
-    <message>
-        <source>Disk full: the WAV file could not be written.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Disco cheio: não foi possível gravar o arquivo WAV.</translation>
-    </message>
-    <message>
         <source>Permission denied: the file may not be read.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Permissão negada: o arquivo não pode ser lido.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>É uma pasta, não um arquivo.</translation>
     </message>
     <message>
+        <source>The file could not be read.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Não foi possível ler o arquivo.</translation>
+    </message>
+    <message>
         <source>The file could not be read (%1).</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Não foi possível ler o arquivo (%1).</translation>
     </message>
     <message>
-        <source>The WAV file grew too large for its disk.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>O arquivo WAV ficou grande demais para o disco.</translation>
+        <source>Not an Ogg Opus stream.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Não é um fluxo Ogg Opus.</translation>
     </message>
     <message>
-        <source>Permission denied: the WAV file may not be written in this folder.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Permissão negada: o arquivo WAV não pode ser gravado nesta pasta.</translation>
-    </message>
-    <message>
-        <source>The disk is read-only: the WAV file could not be written.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>O disco é somente leitura: não foi possível gravar o arquivo WAV.</translation>
-    </message>
-    <message>
-        <source>A folder has the WAV file&apos;s name.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Uma pasta tem o nome do arquivo WAV.</translation>
-    </message>
-    <message>
-        <source>The WAV file could not be written (%1).</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Não foi possível gravar o arquivo WAV (%1).</translation>
+        <source>Damaged header: the start of the file is broken.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Cabeçalho danificado: o início do arquivo está corrompido.</translation>
     </message>
     <message>
         <source>Made in a newer version of the Opus format, which this program cannot read.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Criado em uma versão mais recente do formato Opus, que este programa não consegue ler.</translation>
     </message>
     <message>
         <source>Uses a channel layout that this program cannot decode.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Usa um layout de canais que este programa não consegue decodificar.</translation>
     </message>
     <message>
         <source>Damaged audio data: decoding stopped at the damage.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Dados de áudio danificados: a decodificação parou no ponto danificado.</translation>
     </message>
     <message>
         <source>The number of channels changes partway through the file.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>O número de canais muda no meio do arquivo.</translation>
     </message>
     <message>
         <source>The WAV file would overwrite the recording itself.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>O arquivo WAV substituiria a própria gravação.</translation>
     </message>
     <message>
-        <source>The file could not be read.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
-        <translation>Não foi possível ler o arquivo.</translation>
+        <source>Disk full: the WAV file could not be written.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Disco cheio: não foi possível gravar o arquivo WAV.</translation>
+    </message>
+    <message>
+        <source>The WAV file grew too large for its disk.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O arquivo WAV ficou grande demais para o disco.</translation>
+    </message>
+    <message>
+        <source>Permission denied: the WAV file may not be written in this folder.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Permissão negada: o arquivo WAV não pode ser gravado nesta pasta.</translation>
+    </message>
+    <message>
+        <source>The disk is read-only: the WAV file could not be written.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O disco é somente leitura: não foi possível gravar o arquivo WAV.</translation>
+    </message>
+    <message>
+        <source>A folder has the WAV file's name.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Uma pasta tem o nome do arquivo WAV.</translation>
     </message>
     <message>
         <source>The WAV file could not be written.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Não foi possível gravar o arquivo WAV.</translation>
     </message>
     <message>
+        <source>The WAV file could not be written (%1).</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Não foi possível gravar o arquivo WAV (%1).</translation>
+    </message>
+    <message>
         <source>Out of memory.</source>
-        <extracomment>Texts that the toolkit-free code words in English (frontend/conversion_batch.cpp); the window looks each one up by its pattern (frontend/portable_wording.cpp).</extracomment>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Memória insuficiente.</translation>
+    </message>
+    <message>
+        <source>The WAV file's name is a symbolic link: nothing was written through it.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O nome do arquivo WAV é um link simbólico: nada foi gravado através dele.</translation>
+    </message>
+    <message>
+        <source>Something that is not a file (a pipe, a device) has the WAV file's name.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Algo que não é um arquivo (um pipe, um dispositivo) tem o nome do arquivo WAV.</translation>
+    </message>
+    <message>
+        <source>Another program has the WAV file open.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>Outro programa está com o arquivo WAV aberto.</translation>
+    </message>
+    <message>
+        <source>The decoder stopped on this file: it may be damaged or crafted; nothing else was affected.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>O decodificador parou neste arquivo: ele pode estar danificado ou adulterado; nada mais foi afetado.</translation>
+    </message>
+    <message>
+        <source>"%1" is neither a switch nor an existing file or folder.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>"%1" não é uma opção nem um arquivo ou pasta existente.</translation>
+    </message>
+    <message>
+        <source>"%1" was not found.</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>"%1" não foi encontrado.</translation>
     </message>
 </context>
 </TS>

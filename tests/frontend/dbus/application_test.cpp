@@ -589,12 +589,15 @@ TEST_F(ApplicationTest, HelpAndVersionAnswerWithoutAWindowOrARegistration) {
   EXPECT_FALSE(exists(data_home_));
 }
 
-// What the user named and the program cannot act on: said on standard error, one line each, and
-// shown in the window when it opens. "--" makes "--version" a file name.
+// What the user named and the program cannot act on: said on standard error, one line each, in
+// English whatever the language (scripts read it), and shown in the window, in the user's
+// language, when it opens. "--" makes "--version" a file name.
 struct WordsRow {
   const char* name;
   std::vector<std::string> arguments;
-  const char* said;  // the one line on standard error, after "veltrane: "
+  const char* said;                // the one line on standard error, after "veltrane: "
+  const char* language = nullptr;  // the locale, when not English
+  const char* shown = nullptr;     // the window's status line, when not `said`
 };
 
 void PrintTo(const WordsRow& row, std::ostream* out) {
@@ -609,10 +612,15 @@ TEST_P(CommandLineWordsTest, NamedOnStandardErrorAndInTheWindow) {
   const std::string state = temp_.file("state");
   const std::string errors = temp_.file("errors.txt");
   start_bus();
-  Child program(VELTRANE_PATH, row.arguments,
-                environment({"QT_QPA_PLATFORM=offscreen", "VELTRANE_WINDOW_STATE=" + state}),
-                errors);
-  const std::string status = std::string("status=") + row.said;
+  std::vector<std::string> more = {"QT_QPA_PLATFORM=offscreen", "VELTRANE_WINDOW_STATE=" + state};
+  if (row.language != nullptr) {
+    // Only the row's locale speaks: none of the caller's own.
+    for (const char* name : {"LANGUAGE", "LC_MESSAGES"}) more.emplace_back(name);
+    more.push_back(std::string("LC_ALL=") + row.language);
+    more.push_back(std::string("LANG=") + row.language);
+  }
+  Child program(VELTRANE_PATH, row.arguments, environment(more), errors);
+  const std::string status = std::string("status=") + (row.shown ? row.shown : row.said);
   EXPECT_TRUE(eventually([&] { return read_text(state).rfind(status + "\n", 0) == 0; }))
       << read_text(state) << read_text(errors);
   kill(program.pid(), SIGTERM);
@@ -630,8 +638,49 @@ INSTANTIATE_TEST_SUITE_P(
         WordsRow{"UnknownSwitch",
                  {"--frobnicate"},
                  "\"--frobnicate\" is neither a switch nor an existing file or folder."},
-        WordsRow{"MissingFile", {"missing.txt"}, "\"missing.txt\" was not found."}),
+        WordsRow{"MissingFile", {"missing.txt"}, "\"missing.txt\" was not found."},
+        WordsRow{"UnknownSwitchInGerman",
+                 {"-bogus"},
+                 "\"-bogus\" is neither a switch nor an existing file or folder.",
+                 "de_DE.UTF-8",
+                 "„-bogus“ ist weder ein Schalter noch eine vorhandene Datei oder ein vorhandener "
+                 "Ordner."},
+        WordsRow{"MissingFileInJapanese",
+                 {"missing.txt"},
+                 "\"missing.txt\" was not found.",
+                 "ja_JP.UTF-8",
+                 "「missing.txt」が見つかりませんでした。"}),
     [](const ::testing::TestParamInfo<WordsRow>& info) { return std::string(info.param.name); });
+
+// After "--" every argument is a file name, also one that the toolkit would take for its own
+// option ("-style a.opus" would otherwise set a style named a.opus, "-platform a.opus" pick a
+// platform plugin): the recording after it is converted and the option's word is a missing file.
+class ToolkitOptionAfterDoubleDashTest : public ApplicationTest,
+                                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ToolkitOptionAfterDoubleDashTest, IsAFileNameAndTheRecordingAfterItConverts) {
+  const std::string option = GetParam();
+  const std::string recording = temp_.file("a.opus");
+  conversion_files::write_opus(recording, 1, 48000);
+  const std::string state = temp_.file("state");
+  const std::string errors = temp_.file("errors.txt");
+  start_bus();
+  Child program(VELTRANE_PATH, {"--", option, recording},
+                environment({"QT_QPA_PLATFORM=offscreen", "VELTRANE_WINDOW_STATE=" + state}),
+                errors);
+  EXPECT_TRUE(eventually([&] { return exists(temp_.file("a.wav")); })) << read_text(errors);
+  kill(program.pid(), SIGTERM);
+  program.close_input();
+  EXPECT_EQ(program.wait().signal, SIGTERM) << read_text(errors);
+  const std::string said = read_text(errors);
+  EXPECT_NE(said.find("veltrane: \"" + option + "\" was not found.\n"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ToolkitOptionAfterDoubleDashTest,
+                         ::testing::Values("-style", "-platform", "-reverse", "-display"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param + 1);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // No session bus.

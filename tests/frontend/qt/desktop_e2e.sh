@@ -8,7 +8,10 @@
 # CASE: inactive (another window has the focus: one notification, and activating it raises the
 # window), failed (the same with a damaged file first: the entry is urgent, the notification
 # counts the failure), active (the window has the focus: no notification), no-server (no
-# notification server on the bus: the batch ends all the same). Needs DISPLAY (run it under
+# notification server on the bus: the batch ends all the same), rising (a batch of several files:
+# the entry's progress is the whole batch's, rising once from the first file to the last, never
+# back), hidden (started for automation and held by a client, the window is closed while the
+# batch runs: it only hides, and stays hidden: no notification offers it back). Needs DISPLAY (run it under
 # tests/support/with_xvfb.sh). Runs itself on a private session bus of its own whose only
 # service folder is this run's, so no notification server is started behind the test's back.
 #
@@ -79,6 +82,21 @@ has_marker() { bus_log markers | grep -x "$1" >/dev/null; }
 notified() { [ -n "$(bus_log notifies)" ]; }
 displayed_by_server() { [ "$(dunstctl count displayed)" -ge 1 ]; }
 
+# veltrane's unique name on the bus.
+veltrane_bus_name() {
+  local name
+  for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+      grep -qw "uint32 $veltrane_pid"; then
+      echo "$name"
+      return 0
+    fi
+  done
+  return 1
+}
+
 # Every message on the bus that the test looks at, as the bus routes them.
 dbus-monitor --session "interface='com.canonical.Unity.LauncherEntry'" \
   "interface='org.freedesktop.Notifications'" "type='error'" "interface='org.veltrane.Test'" \
@@ -105,9 +123,20 @@ if [ "$case_name" != no-server ]; then
 fi
 
 mkdir -p "$work/in"
-"$bin/make_opus_fixture" "$work/in/first.opus" --channels 1 --seconds 1800 --complexity 0
+seconds=1800
+[ "$case_name" = rising ] && seconds=600
+# Long enough that the batch outlasts a close request sent again on a loaded machine.
+[ "$case_name" = hidden ] && seconds=3600
+"$bin/make_opus_fixture" "$work/in/first.opus" --channels 1 --seconds "$seconds" --complexity 0
 "$bin/make_opus_fixture" "$work/source.opus" --channels 1 --seconds 2 --complexity 0
 files=("$work/in/first.opus")
+if [ "$case_name" = rising ]; then
+  # Each file long enough for several of the window's ticks.
+  for file_name in second third fourth; do
+    "$bin/make_opus_fixture" "$work/in/$file_name.opus" --channels 1 --seconds 600 --complexity 0
+  done
+  files+=("$work/in/second.opus" "$work/in/third.opus" "$work/in/fourth.opus")
+fi
 if [ "$case_name" = failed ]; then
   head -c 3000 /dev/zero | tr '\0' 'x' >"$work/in/damaged.opus"
   files=("$work/in/damaged.opus" "${files[@]}")
@@ -120,19 +149,40 @@ pids+=("$other_pid")
 wait_for 30 has_window "$other_pid" || fail "the other window did not appear"
 other="$(window_of "$other_pid")"
 
+switches=()
+[ "$case_name" = hidden ] && switches=(-Automation)
 XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" \
-  "$bin/veltrane" "${files[@]}" 2>"$work/veltrane.err" &
+  "$bin/veltrane" "${switches[@]}" -- "${files[@]}" 2>"$work/veltrane.err" &
 veltrane_pid=$!
 pids+=("$veltrane_pid")
 wait_for 30 has_window "$veltrane_pid" || fail "the veltrane window did not appear"
 window="$(window_of "$veltrane_pid")"
 batch_began=$SECONDS
+# Within the seconds that a program started for automation waits for its client.
+if [ "$case_name" = hidden ]; then
+  # A client holds the window's object, then the window is closed the way a close box does.
+  mkfifo "$work/client.in"
+  "$bin/automation_client" <"$work/client.in" >"$work/client.out" 2>&1 &
+  pids+=($!)
+  exec 3>"$work/client.in"
+  name="$(veltrane_bus_name)" || fail "veltrane is not on the bus"
+  echo "create-on $name" >&3
+  created() { grep -q '^created ' "$work/client.out"; }
+  wait_for 30 created || fail "no object for the client: $(cat "$work/client.out")"
+  # Sent again while it has not arrived: on a loaded machine the first can come before the new
+  # window takes close requests, and a close request to a hidden window only hides it again.
+  for attempt in 1 2 3 4 5; do
+    "$bin/close_window" "$window" || fail "the close request was not sent"
+    wait_for 6 state_has "window=hidden" && break
+    [ "$attempt" -lt 5 ] || fail "the close request did not hide the window"
+  done
+fi
 
 wait_for 60 progress_shown || fail "no launcher-entry progress during the batch"
 if [ "$case_name" = active ]; then
   xdotool windowfocus --sync "$window"
   wait_for 20 focus_is "$window" || fail "the window did not get the focus"
-else
+elif [ "$case_name" != hidden ]; then
   xdotool windowraise "$other"
   xdotool windowfocus --sync "$other"
   wait_for 20 focus_is "$other" || fail "the other window did not get the focus"
@@ -150,20 +200,7 @@ wait_for 20 last_update_clears || fail "the launcher entry was not cleared at th
 
 # Whatever veltrane sent before it answers this was routed before the answer, and the monitor
 # sees the marker after both.
-veltrane_bus_name() {
-  local name
-  for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
-    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
-      grep -qw "uint32 $veltrane_pid"; then
-      echo "$name"
-      return 0
-    fi
-  done
-  return 1
-}
-name="$(veltrane_bus_name)" || fail "veltrane is not on the bus"
+[ -n "${name:-}" ] || name="$(veltrane_bus_name)" || fail "veltrane is not on the bus"
 settle() {
   dbus-send --session --print-reply --dest="$name" / org.freedesktop.DBus.Peer.Ping >/dev/null ||
     fail "veltrane did not answer on the bus"
@@ -194,6 +231,29 @@ case "$case_name" in
   active)
     settle Settled
     [ -z "$(bus_log notifies)" ] || fail "a notification although the window was active"
+    ;;
+  rising)
+    settle Settled
+    ! bus_log updates | grep ' true$' >/dev/null || fail "the entry was urgent without a failure"
+    # The shown values, in order: never back, from the first file's share to past the third
+    # file's start, over several files.
+    progress="$(bus_log updates | awk '$3 == "true" { print $2 }')"
+    awk 'NR > 1 && $1 + 0 < last + 0 { exit 1 } { last = $1 }' <<<"$progress" ||
+      fail "the entry's progress went back: $(tr '\n' ' ' <<<"$progress")"
+    awk 'NR == 1 && $1 + 0 >= 0.25 { exit 1 }' <<<"$progress" ||
+      fail "the entry began past the first file: $(tr '\n' ' ' <<<"$progress")"
+    [ "$(awk '$1 + 0 > 0.75' <<<"$progress" | wc -l)" -ge 1 ] ||
+      fail "the entry never reached the last file: $(tr '\n' ' ' <<<"$progress")"
+    [ "$(sort -u <<<"$progress" | wc -l)" -ge 4 ] ||
+      fail "too few steps to tell: $(tr '\n' ' ' <<<"$progress")"
+    ;;
+  hidden)
+    settle Settled
+    [ -z "$(bus_log notifies)" ] || fail "a notification offered the hidden window back"
+    state_has "window=hidden" || fail "the hidden window came back"
+    # The client leaves; the program ends with it.
+    exec 3>&-
+    wait_for 30 sh -c "! kill -0 $veltrane_pid" || fail "the program did not end with its client"
     ;;
   no-server)
     # The call went out and the bus answered that nobody serves it; the window had its last word

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -45,6 +48,38 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DisplayGoneMessageTest, IsOneLineNamingTheProgramAndTheCause) {
   EXPECT_EQ(display_gone_message("veltrane", "the X11 connection broke (error 1)"),
             "veltrane: the display has gone (the X11 connection broke (error 1)); ending.\n");
+}
+
+std::atomic<int> messages_passed_on{0};
+
+void count_message(QtMsgType, const QMessageLogContext&, const QString&) {
+  ++messages_passed_on;
+}
+
+// The toolkit's messages come from any thread, the bus's among them, also while the program puts
+// its watch in place and takes it away at the end: the handler must never read a watch that is
+// gone (the sanitizer builds report such a read).
+TEST(DisplayLossWatchTest, MessagesFromAnotherThreadWhileWatchesComeAndGo) {
+  const QtMessageHandler outer = qInstallMessageHandler(count_message);
+  std::atomic<bool> done{false};
+  std::atomic<int> said{0};
+  std::thread talker([&done, &said] {
+    while (!done.load()) {
+      qDebug("a message from another thread");
+      ++said;
+    }
+  });
+  int ended = 0;
+  // However the threads are scheduled, the messages meet watches coming and going.
+  for (int round = 0; round < 300 || said.load() < 300; ++round) {
+    DisplayLossWatch watch([&ended](const std::string&) { ++ended; });
+    std::this_thread::yield();
+  }
+  done.store(true);
+  talker.join();
+  qInstallMessageHandler(outer);
+  EXPECT_EQ(ended, 0);
+  EXPECT_GT(messages_passed_on.load(), 0);
 }
 
 }  // namespace

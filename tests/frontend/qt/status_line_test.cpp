@@ -142,4 +142,27 @@ TEST(StatusLine, DrawsTheFittedTextAndNamesTheWholeOneAsANotification) {
   EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Conversion Complete."));
 }
 
+// A last word too wide for the line loses letters from its middle, never a count, and is still
+// named whole to screen readers.
+TEST(StatusLine, AMessageTooWideKeepsEveryCount) {
+  StatusLine line;
+  line.show();
+  QFont font;
+  font.setPixelSize(13);
+  line.setFont(font);
+  line.resize(40 * QFontMetrics(font).horizontalAdvance(QLatin1Char('x')), 20);
+  const QString whole = QStringLiteral(
+      "120 von 120 Dateien konnten nicht umgewandelt werden, und 120 waren beschädigt.");
+  line.show_message(whole);
+  const QString shown = line.text();
+  EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown), line.contentsRect().width());
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_EQ(shown.count(QStringLiteral("120")), 3) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("120 von 120 "))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QLatin1Char('.'))) << shown.toStdString();
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&line);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name), whole);
+}
+
 }  // namespace

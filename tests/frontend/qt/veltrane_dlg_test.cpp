@@ -419,8 +419,8 @@ TEST_P(WindowLastWordTest, SaysWhetherEveryFileConvertedAndShowsTheBarFinished) 
   for (int i = 0; i < row.files; ++i) {
     conversion_batch().file_started();
     if (i < row.failed)
-      conversion_batch().file_failed(folder_.file(note(i)), "",
-                                     "Failed to open '" + note(i) + "'.\n");
+      conversion_batch().file_failed(folder_.file(note(i)), std::nullopt,
+                                     "Failed to open '" + note(i) + "'.\n", false);
   }
   progress_total_samples.store(row.total);
   progress_decoded_samples.store(row.decoded);
@@ -480,10 +480,11 @@ TEST_F(WindowTest, ScreenReadersFindEveryControlByName) {
   EXPECT_EQ(cancel()->nextInFocusChain(), child<QPushButton>("detailsButton"));
 }
 
-// The worker's part as a file begins: its place in the batch, then the window's status line.
+// The worker's part as a file begins: its place in the batch, then its name for the window's
+// status line.
 void begin_file(CVeltraneDlg& window, const std::string& name) {
-  const BatchPosition position = conversion_batch().file_started();
-  window.set_status_text(batch_status_text(name, position));
+  conversion_batch().file_started();
+  window.set_status_text(name);
 }
 
 TEST_F(WindowTest, ALongNameLosesItsMiddleAndNeverItsPlaceInTheBatch) {

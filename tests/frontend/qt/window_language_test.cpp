@@ -6,12 +6,11 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTranslator>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -19,7 +18,9 @@
 #include "app_lifetime.h"
 #include "failure_details_dlg.h"
 #include "portable_wording.h"
+#include "status_line.h"
 #include "veltrane_dlg.h"
+#include "window_words_table.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct LanguageRow {
   const char* drop_hint;
   const char* complete;
   const char* some_failed;  // "2 of 12 files could not be converted."
-  const char* place;        // "talk.opus (3 of 120)"
+  const char* place;        // "(3 of 120)"
   const char* about_title;
 };
 
@@ -61,10 +62,9 @@ TEST_P(WindowLanguage, TheWindowAndThePortableTextsSpeakTheLocalesLanguage) {
   EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(),
             text_of(row.cancel));
   EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("dropHint"))->text(), text_of(row.drop_hint));
-  EXPECT_EQ(translated_portable_text("Conversion Complete."), text_of(row.complete));
-  EXPECT_EQ(translated_portable_text("2 of 12 files could not be converted."),
-            text_of(row.some_failed));
-  EXPECT_EQ(translated_portable_text("talk.opus (3 of 120)"), text_of(row.place));
+  EXPECT_EQ(window_words({WordId::kConversionComplete, {}, {}}), text_of(row.complete));
+  EXPECT_EQ(window_words({WordId::kFilesFailed, {2, 12, 0}, {}}), text_of(row.some_failed));
+  EXPECT_EQ(window_words({WordId::kPlaceInBatch, {3, 120, 0}, {}}), text_of(row.place));
   CAboutDlg about;
   EXPECT_EQ(about.windowTitle(), text_of(row.about_title));
 }
@@ -82,7 +82,7 @@ TEST_P(WindowLanguage, EveryControlHoldsItsWholeText) {
   EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), hint->contentsRect().width());
   // The longest status line of our own, with a long count.
   QLabel* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
-  const QString longest = translated_portable_text("120 of 120 files could not be converted.");
+  const QString longest = window_words({WordId::kFilesFailed, {120, 120, 0}, {}});
   EXPECT_LE(status->fontMetrics().horizontalAdvance(longest), status->width())
       << longest.toStdString();
   CAboutDlg about;
@@ -93,25 +93,127 @@ TEST_P(WindowLanguage, EveryControlHoldsItsWholeText) {
   }
 }
 
-// Every catalogue translates every text of the portable code, the failures' reasons too, with
-// the same places: none shows in English in a window that speaks another language.
-TEST(WindowCatalogues, TranslateEveryPortableText) {
-  install_window_translations();
-  const QDir folder(QStringLiteral(":/veltrane/translations"));
-  for (const char* language : {"de", "fr", "es", "pt_BR", "ja", "zh_CN"}) {
-    const QString name = QStringLiteral("veltrane_%1.qm").arg(QString::fromLatin1(language));
-    QTranslator catalogue;
-    ASSERT_TRUE(catalogue.load(folder.filePath(name))) << language;
-    for (std::string_view pattern : portable_patterns()) {
-      const std::string source(pattern);
-      const QString text = catalogue.translate("PortableText", source.c_str());
-      EXPECT_FALSE(text.isEmpty()) << language << ": " << source;
-      // A translation keeps the pattern's places: a count or a name is never lost.
-      for (const char* slot : {"%1", "%2", "%3"})
-        EXPECT_EQ(source.find(slot) == std::string::npos, !text.contains(QLatin1String(slot)))
-            << language << ": " << source << " -> " << text.toStdString();
+// Every last word, with counts as long as a large batch gives, at 100 % and 200 % (the window
+// lays itself out in units of its font): shown whole, or with letters gone from its middle and
+// every count kept, never cut at its end.
+TEST_P(WindowLanguage, EveryLastWordShowsWholeOrLosesOnlyItsMiddle) {
+  AppLifetime lifetime;
+  CVeltraneDlg window(lifetime);
+  auto* status = window.findChild<StatusLine*>(QStringLiteral("statusLine"));
+  ASSERT_NE(status, nullptr);
+  const QFont normal = window.font();
+  for (int scale : {1, 2}) {
+    QFont font = normal;
+    font.setPointSizeF(normal.pointSizeF() * scale);
+    window.setFont(font);
+    QString widest;
+    for (WordId id :
+         {WordId::kConversionComplete, WordId::kNoOpusFiles, WordId::kFileFailed,
+          WordId::kFileNotConvertedNotFound, WordId::kFileNotConvertedLinkToNothing,
+          WordId::kFileNotConvertedNotRegular, WordId::kFileNotConvertedNotOpus,
+          WordId::kFileNotConvertedOpusWithoutOpusName, WordId::kFileNotConvertedNameTooLong,
+          WordId::kFileDamaged, WordId::kFilesDamaged, WordId::kFilesFailed,
+          WordId::kFilesFailedAndDamaged}) {
+      const QString whole = window_words({id, {120, 120, 120}, {}});
+      status->show_message(whole);
+      const QString shown = status->text();
+      const QFontMetrics metrics(status->font());
+      EXPECT_LE(metrics.horizontalAdvance(shown), status->contentsRect().width())
+          << scale << ": " << shown.toStdString();
+      EXPECT_EQ(status->full_text(), whole);
+      if (metrics.horizontalAdvance(whole) > metrics.horizontalAdvance(widest)) widest = whole;
+      if (shown == whole) continue;
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      EXPECT_EQ(shown.count(QStringLiteral("120")), whole.count(QStringLiteral("120")))
+          << scale << ": " << shown.toStdString();
+      EXPECT_EQ(shown.front(), whole.front()) << shown.toStdString();
+      EXPECT_EQ(shown.back(), whole.back()) << shown.toStdString();
+    }
+    // The widest of them, as the screenshots show it.
+    status->show_message(widest);
+    std::printf("%s at %d00 %%: %s\n", GetParam().locale, scale,
+                status->text().toUtf8().constData());
+  }
+}
+
+// The locale of each language the windows speak.
+QLocale locale_of(const std::string& language) {
+  return QLocale(QString::fromStdString(language == "en" ? std::string("en_US") : language));
+}
+
+class InLanguage {
+ public:
+  explicit InLanguage(const std::string& language) {
+    QLocale::setDefault(locale_of(language));
+    install_window_translations();
+  }
+  ~InLanguage() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    install_window_translations();
+  }
+};
+
+// Every id in every language: a text, with its counts and names in their places, and in each
+// language but English a text of its own: none shows in English in a window that speaks
+// another language.
+TEST(WindowWords, EveryIdInEveryLanguageKeepsItsPlaces) {
+  for (const std::string& language : window_words_table::kLanguages) {
+    InLanguage in(language);
+    for (size_t index = 0; index < kWordIdCount; ++index) {
+      const auto id = static_cast<WordId>(index);
+      const Words words = window_words_table::sample(id);
+      const std::string text = window_words(words).toStdString();
+      EXPECT_EQ(window_words_table::problems_of(words, text), "")
+          << language << ", id " << index << ": " << text;
+      if (language != "en") {
+        EXPECT_NE(text, english_words(words).toStdString()) << language << ", id " << index;
+      }
     }
   }
+}
+
+// The sentences written out by hand: each counted text in each plural form, and texts with a
+// name in them.
+TEST(WindowWords, ReadAsWrittenByHandInEveryPluralForm) {
+  for (const std::string& language : window_words_table::kLanguages) {
+    InLanguage in(language);
+    for (const window_words_table::Row& row : window_words_table::rows()) {
+      if (row.language != language) continue;
+      EXPECT_EQ(window_words(row.words).toStdString(), row.text) << language;
+    }
+  }
+}
+
+// What goes to standard error stays English in every language: scripts read it.
+TEST(WindowWords, StandardErrorKeepsEnglish) {
+  InLanguage in("de");
+  const Words problem{WordId::kNeitherSwitchNorPath, {}, "-bogus"};
+  EXPECT_EQ(english_words(problem).toStdString(),
+            "\"-bogus\" is neither a switch nor an existing file or folder.");
+  EXPECT_EQ(
+      window_words(problem).toStdString(),
+      "„-bogus“ ist weder ein Schalter noch eine vorhandene Datei oder ein vorhandener Ordner.");
+  EXPECT_EQ(english_words({WordId::kFilesFailed, {1, 3, 0}, {}}).toStdString(),
+            "1 of 3 files could not be converted.");
+}
+
+// The Details in the user's language: our lines worded, the paths and the engine's messages as
+// they are.
+TEST(WindowWords, DetailsWordOnlyOurOwnLines) {
+  InLanguage in("de");
+  BatchResult result;
+  result.started = 1;
+  result.failures.push_back({"/r/Not found.opus", Words{WordId::kDiskFull, {}, {}},
+                             "Error writing to the output file.\n", true});
+  result.passed_over.push_back({"/r/x.ogg", PassOverReason::kOpusWithoutOpusName});
+  EXPECT_EQ(window_details(batch_details(result)).toStdString(),
+            "/r/Not found.opus\n"
+            "    Datenträger voll: Die WAV-Datei konnte nicht geschrieben werden.\n"
+            "    Die bereits vorhandene WAV-Datei wurde unverändert beibehalten.\n"
+            "    Error writing to the output file.\n"
+            "\n"
+            "/r/x.ogg\n"
+            "    Eine Opus-Aufnahme ohne die Endung .opus.\n");
 }
 
 std::string row_name(const ::testing::TestParamInfo<LanguageRow>& info) {
@@ -124,31 +226,28 @@ INSTANTIATE_TEST_SUITE_P(
     Locales, WindowLanguage,
     ::testing::Values(
         LanguageRow{"en_US", "Cancel", "Drag and Drop Opus files here.", "Conversion Complete.",
-                    "2 of 12 files could not be converted.", "talk.opus (3 of 120)",
-                    "About Veltrane"},
+                    "2 of 12 files could not be converted.", "(3 of 120)", "About Veltrane"},
         // A language without a catalogue keeps the English texts.
         LanguageRow{"nl_NL", "Cancel", "Drag and Drop Opus files here.", "Conversion Complete.",
-                    "2 of 12 files could not be converted.", "talk.opus (3 of 120)",
-                    "About Veltrane"},
+                    "2 of 12 files could not be converted.", "(3 of 120)", "About Veltrane"},
         LanguageRow{"de_DE", "Abbrechen", "Opus-Dateien hierher ziehen und ablegen.",
                     "Umwandlung abgeschlossen.",
-                    "2 von 12 Dateien konnten nicht umgewandelt werden.", "talk.opus (3 von 120)",
+                    "2 von 12 Dateien konnten nicht umgewandelt werden.", "(3 von 120)",
                     "Info über Veltrane"},
         LanguageRow{"fr_FR", "Annuler", "Glissez-déposez les fichiers Opus ici.",
                     "Conversion terminée.", "2 fichiers sur 12 n’ont pas pu être convertis.",
-                    "talk.opus (3 sur 120)", "À propos de Veltrane"},
+                    "(3 sur 120)", "À propos de Veltrane"},
         LanguageRow{"es_ES", "Cancelar", "Arrastre y suelte aquí los archivos Opus.",
                     "Conversión completada.", "No se pudieron convertir 2 de 12 archivos.",
-                    "talk.opus (3 de 120)", "Acerca de Veltrane"},
+                    "(3 de 120)", "Acerca de Veltrane"},
         LanguageRow{"pt_BR", "Cancelar", "Arraste e solte os arquivos Opus aqui.",
                     "Conversão concluída.", "Não foi possível converter 2 de 12 arquivos.",
-                    "talk.opus (3 de 120)", "Sobre o Veltrane"},
+                    "(3 de 120)", "Sobre o Veltrane"},
         LanguageRow{"ja_JP", "キャンセル", "Opus ファイルをここにドラッグ＆ドロップしてください。",
                     "変換が完了しました。", "12 個中 2 個のファイルを変換できませんでした。",
-                    "talk.opus (3/120)", "Veltrane のバージョン情報"},
+                    "(3/120)", "Veltrane のバージョン情報"},
         LanguageRow{"zh_CN", "取消", "将 Opus 文件拖放到此处。", "转换完成。",
-                    "12 个文件中有 2 个无法转换。", "talk.opus（第 3 个，共 120 个）",
-                    "关于 Veltrane"}),
+                    "12 个文件中有 2 个无法转换。", "（第 3 个，共 120 个）", "关于 Veltrane"}),
     row_name);
 
 }  // namespace
