@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs what is missing, builds the window program (and nothing else: no test programs), and
-# starts the Veltrane window (arguments go to it).
+# Installs what is missing, builds the window program and ravelin (and nothing else: no test
+# programs), and starts the Veltrane window (arguments go to it).
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -8,5 +8,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ ! -f "$root/build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$root/build" -j "$(nproc)" --target veltrane >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target veltrane ravelin >/dev/null
 exec "$root/build/bin/veltrane" "$@"

@@ -81,7 +81,7 @@ AccessRules access_rules_of_file(int folder, const std::string& name, const stru
   rules.older = older;
   rules.mode = older.st_mode & 07777;
   // The file by its folder's descriptor, not by a name that may lead elsewhere by now.
-  const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+  const std::string path = std::string("/proc/self/fd/") + std::to_string(folder) + "/" + name;
   rules.acl = attribute(-1, path.c_str(), kAccessAcl);
   return rules;
 }

@@ -90,7 +90,7 @@ Claim claim(int folder, const char* temporary, const struct stat* spare,
 
 // Links the open file `descriptor` as `name` in `folder`, never over anything.
 int link_open_file(int folder, int descriptor, const char* name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  const std::string self = std::string("/proc/self/fd/") + std::to_string(descriptor);
   if (linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0) return 0;
   // Without /proc, the direct form (which the system allows only to some processes).
   if (errno != ENOENT) return -1;

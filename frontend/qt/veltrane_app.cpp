@@ -125,7 +125,8 @@ bool CVeltraneApp::InitInstance() {
   for (const Words& problem : command_line_problems(cmdInfo)) {
     std::fprintf(stderr, "%s: %s\n", m_appName.toLocal8Bit().constData(),
                  english_words(problem).toUtf8().constData());
-    problems += (problems.empty() ? "" : " ") + window_words(problem).toStdString();
+    if (!problems.empty()) problems += ' ';
+    problems += window_words(problem).toStdString();
   }
 
   // Registering and unregistering only write or remove files: no bus needed. Their results are

@@ -52,8 +52,9 @@ void TaskbarProgress::show(HWND window, int position, int maximum, bool failed) 
   const ULONGLONG total = maximum > 0 ? static_cast<ULONGLONG>(maximum) : 1;
   ULONGLONG done = maximum > 0 && position > 0 ? static_cast<ULONGLONG>(position) : 0;
   if (done > total) done = total;
-  log_desktop_call(L"SetProgressValue " + std::to_wstring(done) + L" " + std::to_wstring(total),
-                   list->SetProgressValue(window, done, total));
+  log_desktop_call(
+      std::wstring(L"SetProgressValue ") + std::to_wstring(done) + L" " + std::to_wstring(total),
+      list->SetProgressValue(window, done, total));
   m_shown = true;
   m_lastPosition = position;
   m_lastMaximum = maximum;

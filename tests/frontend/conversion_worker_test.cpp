@@ -315,8 +315,8 @@ TEST_F(ConversionWorkerTest, APipeOrALinkAtAWavsNameFailsThatFileAlone) {
   const BatchResult result = conversion_batch().finish();
   ASSERT_EQ(result.failures.size(), 2u);
   EXPECT_EQ(result.failures[0].path, drop_folder + "/b.opus");
-  EXPECT_EQ(result.failures[0].reason, Words{WordId::kOutputNotRegular});
+  EXPECT_EQ(result.failures[0].reason, (Words{WordId::kOutputNotRegular, {}, {}}));
   EXPECT_EQ(result.failures[1].path, drop_folder + "/y.opus");
-  EXPECT_EQ(result.failures[1].reason, Words{WordId::kOutputIsLink});
+  EXPECT_EQ(result.failures[1].reason, (Words{WordId::kOutputIsLink, {}, {}}));
   EXPECT_NE(result.failures[1].messages.find(drop_folder + "/y.wav"), std::string::npos);
 }
