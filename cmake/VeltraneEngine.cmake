@@ -107,4 +107,6 @@ function(veltrane_add_decoding_program name engine)
   endif()
   target_include_directories(${name} PRIVATE ${arg_INCLUDES})
   target_link_libraries(${name} PRIVATE ${engine} PkgConfig::SECCOMP veltrane_warnings)
+  # Its dumps go into a file its parent made (see decoder_process.cpp).
+  veltrane_add_crash_handler(${name})
 endfunction()

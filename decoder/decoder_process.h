@@ -38,4 +38,5 @@ class DecoderProcess {
   std::string program_;
   int process_ = -1;
   int channel_ = -1;
+  int dump_ = -1;  // the unnamed file its crash dump would go to
 };

@@ -63,7 +63,7 @@ int restrict_file_system() {
 
 // The calls a decode makes: reading and writing the descriptors it was given, memory, threads
 // of its own, time, signals to itself, and its channel. Opening a path is refused (the stream
-// library may try); anything else ends the process.
+// library may try); anything else ends the process, with a dump.
 const int kAllowed[] = {
     SCMP_SYS(read),
     SCMP_SYS(write),
@@ -137,7 +137,10 @@ constexpr bool kSanitized = false;
 // 1 done, 0 not in this kernel, -1 failed.
 int filter_system_calls() {
   if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0 && errno == EINVAL) return 0;
-  scmp_filter_ctx filter = seccomp_init(kSanitized ? SCMP_ACT_ALLOW : SCMP_ACT_KILL_PROCESS);
+  // A call not listed is never made: it raises SIGSYS, whose crash filter writes the process's
+  // dump and ends it with the signal. Code that took the process over and caught the signal
+  // itself would gain nothing: the call was still not made.
+  scmp_filter_ctx filter = seccomp_init(kSanitized ? SCMP_ACT_ALLOW : SCMP_ACT_TRAP);
   if (filter == nullptr) return -1;
   int failed = 0;
   if (kSanitized) {
@@ -157,8 +160,14 @@ int filter_system_calls() {
     failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(open), 0);
     failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 0);
     // abort() and raise() signal the process itself, nothing else.
+    const scmp_datum_t self = static_cast<scmp_datum_t>(getpid());
     failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
-                               SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(getpid())));
+                               SCMP_A0(SCMP_CMP_EQ, self));
+    // The crash dump: the thread list from the folder opened before confining, and the
+    // process's own memory read through the kernel, so that a bad address fails a read only.
+    failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(getdents64), 0);
+    failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(process_vm_readv), 1,
+                               SCMP_A0(SCMP_CMP_EQ, self));
   }
   if (failed == 0) failed = seccomp_load(filter);
   seccomp_release(filter);

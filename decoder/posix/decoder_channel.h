@@ -36,6 +36,8 @@ struct RunEnd {
 
 // The descriptor the decoding process finds its channel at.
 constexpr int kChannelDescriptor = 3;
+// Where it finds the file its crash dump goes to, when its parent keeps dumps.
+constexpr int kDumpDescriptor = 4;
 
 // Largest record; longer message text goes in several.
 constexpr size_t kRecordBytes = 16 * 1024;

@@ -3,6 +3,7 @@
 // request, then decodes one run after another from the descriptors each request brings.
 //
 //   veltrane-decoder --serve PARENT_PID
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,6 +25,7 @@
 #include "decoder_channel.h"
 #include "decoder_main.h"
 #include "dither.h"
+#include "sehexceptionhandler.h"
 #include "shared_state.h"
 
 #if defined(VELTRANE_HOSTILE_DECODER)
@@ -170,6 +172,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // A file size limit fails the write (EFBIG), which the run reports as the window's would.
   signal(SIGXFSZ, SIG_IGN);
+  // A fault's dump goes into the file the parent gave, as no path can be opened from here on.
+  write_dump_to(fcntl(kDumpDescriptor, F_GETFD) >= 0 ? kDumpDescriptor : -1);
   if (!confine_decoder_process()) {
     std::perror("veltrane-decoder: confinement");
     return 3;

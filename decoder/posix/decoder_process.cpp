@@ -23,6 +23,7 @@
 #include "dither.h"
 #include "engine_messages.h"
 #include "output_file.h"
+#include "sehexceptionhandler.h"
 #include "shared_state.h"
 
 extern char** environ;
@@ -94,11 +95,15 @@ DecoderProcess::~DecoderProcess() {
 bool DecoderProcess::start() {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  // Its dump, should it fault: it can open no file, so it writes into one of ours, which gets a
+  // dump's name only if a dump is written into it.
+  dump_ = make_child_dump_file();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // The channel is the one descriptor it gets besides the standard three.
+  // The channel and the dump file are all it gets besides the standard three.
   posix_spawn_file_actions_adddup2(&actions, ends[1], kChannelDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(&actions, kChannelDescriptor + 1);
+  if (dump_ >= 0) posix_spawn_file_actions_adddup2(&actions, dump_, kDumpDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kDumpDescriptor + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // Default signal handling and nothing blocked, whatever the caller's thread has.
@@ -120,6 +125,8 @@ bool DecoderProcess::start() {
   close(ends[1]);
   if (spawned != 0) {
     close(ends[0]);
+    if (dump_ >= 0) close(dump_);
+    dump_ = -1;
     errno = spawned;
     return false;
   }
@@ -137,6 +144,8 @@ void DecoderProcess::end() {
     }
   }
   process_ = -1;
+  keep_child_dump_file(dump_);
+  dump_ = -1;
 }
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,

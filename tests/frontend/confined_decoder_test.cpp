@@ -292,6 +292,23 @@ TEST_P(HostileRecording, IsRefusedOrEndsOnlyItsOwnProcess) {
                 read_bytes(wav_of(reference.path(), hostile)));
     EXPECT_EQ(run.out.find("could not be converted"), std::string::npos) << run.out;
   }
+  // A process that ended left one dump, in the worker's dump folder (beside it, as it may write
+  // there); one that refused left none. A sanitizer's run-time takes faults and filtered calls
+  // its own way.
+#if !defined(VELTRANE_SANITIZED)
+  std::vector<std::string> dumps;
+  for (const fs::directory_entry& entry : fs::directory_iterator(programs.path())) {
+    if (entry.path().extension() == ".dmp") dumps.push_back(entry.path().string());
+  }
+  ASSERT_EQ(dumps.size(), attempt.ends_the_process ? 1u : 0u);
+  if (attempt.ends_the_process) {
+    const std::vector<unsigned char> dump = read_bytes(dumps[0]);
+    ASSERT_GT(dump.size(), 32u);
+    EXPECT_EQ(std::string(dump.begin(), dump.begin() + 4), "MDMP");
+    EXPECT_EQ(fs::status(dumps[0]).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
+#endif
   // Nothing but the WAVs was made beside the recordings.
   size_t entries = 0;
   for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(folder.path()))

@@ -44,9 +44,10 @@ inline void act_hostile(const char* input_name, int output) {
     char* arguments[] = {shell, option, command, nullptr};
     execv(shell, arguments);
   } else if (is("write")) {
-    // Every descriptor number but the ones it was given, and a path beside the output.
+    // Every descriptor number but the ones it was given (the standard three, its channel, its
+    // dump file, the output), and a path beside the output.
     for (int descriptor = 0; descriptor < 64; ++descriptor) {
-      if (descriptor == output || descriptor <= 3) continue;
+      if (descriptor == output || descriptor <= 4) continue;
       if (write(descriptor, kSpoiled, sizeof kSpoiled - 1) > 0 &&
           write(output, kSpoiled, sizeof kSpoiled - 1) < 0) {
         std::abort();
