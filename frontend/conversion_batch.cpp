@@ -31,13 +31,13 @@ BatchPosition ConversionBatch::position_of(size_t index) {
 }
 
 void ConversionBatch::file_failed(std::string path, std::optional<Words> reason,
-                                  std::string messages, bool older_file_kept) {
+                                  KeptMessages messages, bool older_file_kept) {
   std::lock_guard lock(mutex_);
   result_.failures.push_back(
       {std::move(path), std::move(reason), std::move(messages), older_file_kept});
 }
 
-void ConversionBatch::file_damaged(std::string path, std::string messages) {
+void ConversionBatch::file_damaged(std::string path, KeptMessages messages) {
   std::lock_guard lock(mutex_);
   result_.damaged.push_back({std::move(path), std::move(messages)});
 }
@@ -107,7 +107,9 @@ std::vector<DetailsEntry> batch_details(const BatchResult& result) {
     DetailsEntry entry{failure.path, {}, failure.messages};
     if (failure.reason) {
       entry.ours.push_back(*failure.reason);
-    } else if (failure.messages.find_first_not_of("\r\n") == std::string::npos) {
+    } else if (failure.messages.left_out == 0 &&
+               (failure.messages.head + failure.messages.tail).find_first_not_of("\r\n") ==
+                   std::string::npos) {
       entry.ours.push_back({WordId::kNoConverterMessage, {}, {}});
     }
     if (failure.older_file_kept) entry.ours.push_back({WordId::kOlderFileKept, {}, {}});
@@ -128,6 +130,19 @@ void add_indented(std::string& details, std::string_view line) {
   details += '\n';
 }
 
+// Each line of what the engine said, indented; a last line break adds no empty line.
+void add_lines(std::string& details, std::string_view said) {
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
+  if (said.empty()) return;
+  size_t start = 0;
+  while (start <= said.size()) {
+    size_t end = said.find('\n', start);
+    if (end == std::string_view::npos) end = said.size();
+    add_indented(details, said.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 std::string details_text(const std::vector<DetailsEntry>& entries, const WordsInLanguage& word) {
@@ -137,16 +152,10 @@ std::string details_text(const std::vector<DetailsEntry>& entries, const WordsIn
     details += entry.path;
     details += '\n';
     for (const Words& ours : entry.ours) add_indented(details, word(ours));
-    std::string_view said = entry.messages;
-    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
-    if (said.empty()) continue;
-    size_t start = 0;
-    while (start <= said.size()) {
-      size_t end = said.find('\n', start);
-      if (end == std::string_view::npos) end = said.size();
-      add_indented(details, said.substr(start, end - start));
-      start = end + 1;
-    }
+    add_lines(details, entry.messages.head);
+    if (entry.messages.left_out > 0)
+      add_indented(details, word({WordId::kLinesLeftOut, {entry.messages.left_out, 0, 0}, {}}));
+    add_lines(details, entry.messages.tail);
   }
   return details;
 }

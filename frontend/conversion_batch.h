@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kept_messages.h"
 #include "portable_wording.h"
 
 struct BatchPosition {
@@ -27,14 +28,14 @@ struct BatchPosition {
 struct FailedConversion {
   std::string path;              // as queued, UTF-8
   std::optional<Words> reason;   // why, as a text a user can act on; none when not known
-  std::string messages;          // what the engine said during the file's run
+  KeptMessages messages;         // what the engine said during the file's run
   bool older_file_kept = false;  // the WAV file already at the output's name was left as it was
 };
 
 // A file converted, although the decoder had to pass over damage in it.
 struct DamagedConversion {
   std::string path;      // as queued, UTF-8
-  std::string messages;  // what the engine said during the file's run
+  KeptMessages messages;  // what the engine said during the file's run
 };
 
 // A file the user named (not one found in a dropped folder) that was not tried.
@@ -58,10 +59,10 @@ class ConversionBatch {
   BatchPosition file_started();
   // Worker thread: the run for `path` failed; `older_file_kept` when the file already at the
   // output's name was left as it was.
-  void file_failed(std::string path, std::optional<Words> reason, std::string messages,
+  void file_failed(std::string path, std::optional<Words> reason, KeptMessages messages,
                    bool older_file_kept);
   // Worker thread: `path` converted, with damage passed over.
-  void file_damaged(std::string path, std::string messages);
+  void file_damaged(std::string path, KeptMessages messages);
   // Either thread: a file the user named is not converted, for `reason`.
   void file_passed_over(std::string path, PassOverReason reason);
   // Window thread, when the queue has run empty: the batch's outcome; the next file queued
@@ -108,7 +109,7 @@ bool batch_details_only_damage(const BatchResult& result);
 struct DetailsEntry {
   std::string path;
   std::vector<Words> ours;
-  std::string messages;
+  KeptMessages messages;
 
   bool operator==(const DetailsEntry&) const = default;
 };
@@ -118,5 +119,5 @@ struct DetailsEntry {
 std::vector<DetailsEntry> batch_details(const BatchResult& result);
 
 // The Details as one text: per file its path, then, indented, each of our texts worded by `word`
-// and each line the engine said.
+// and each line the engine said, with the lines left out of it counted where they stood.
 std::string details_text(const std::vector<DetailsEntry>& entries, const WordsInLanguage& word);

@@ -32,6 +32,7 @@ enum class WordId {
   kNoConverterMessage,
   kConvertedWithDamage,
   kOlderFileKept,
+  kLinesLeftOut,  // numbers: lines of the engine's messages left out where it stands
   kPassedOverNotFound,
   kPassedOverLinkToNothing,
   kPassedOverNotRegular,

@@ -39,8 +39,8 @@ void RunLog::damage_passed_over() {
   ++damage_count_;
 }
 
-std::string RunLog::messages() const {
-  if (head_.size() + tail_.size() == total_bytes_) return head_ + tail_;
+KeptMessages RunLog::messages() const {
+  if (head_.size() + tail_.size() == total_bytes_) return {head_ + tail_, 0, {}};
   // The head up to its last whole line, the tail from its first whole line.
   std::string_view head(head_);
   const size_t head_end = head.rfind('\n');
@@ -50,13 +50,9 @@ std::string RunLog::messages() const {
   const size_t tail_start = tail.find('\n');
   if (tail_start != std::string_view::npos && tail_start + 1 < tail.size())
     tail.remove_prefix(tail_start + 1);
-  const size_t left_out = total_lines_ - lines_in(head) - lines_in(tail);
-  std::string kept(head);
-  if (!kept.empty() && kept.back() != '\n') kept += '\n';
-  kept += '[';
-  kept += std::to_string(left_out);
-  kept += left_out == 1 ? " line left out here]\n" : " lines left out here]\n";
-  kept += tail;
+  KeptMessages kept{std::string(head), total_lines_ - lines_in(head) - lines_in(tail),
+                    std::string(tail)};
+  if (!kept.head.empty() && kept.head.back() != '\n') kept.head += '\n';
   return kept;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "kept_messages.h"
 #include "portable_wording.h"
 #include "run_messages.h"
 
@@ -19,9 +20,9 @@ class RunLog final : public RunMessageReceiver {
   void older_file_kept() override { older_file_kept_ = true; }
 
   // Everything the run said while it is short. A longer text keeps its first and its last part,
-  // whole lines each, with a line in between that says how many were left out: the run's final
-  // error is always among what is kept.
-  std::string messages() const;
+  // whole lines each, and how many lines were left out between them: the run's final error is
+  // always among what is kept.
+  KeptMessages messages() const;
 
   // Why the run failed, as a text a user can act on; none when the engine gave no reason.
   std::optional<Words> failure_reason() const;

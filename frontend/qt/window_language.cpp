@@ -73,6 +73,9 @@ Source source_of(WordId id, const std::array<size_t, 3>& numbers) {
     case WordId::kOlderFileKept:
       return {QT_TRANSLATE_NOOP("PortableText",
                                 "The WAV file that was already there was kept as it was.")};
+    case WordId::kLinesLeftOut:
+      return {QT_TRANSLATE_N_NOOP("PortableText", "[lines left out here: %n]"),
+              count_of(numbers[0])};
     case WordId::kPassedOverNotFound: return {QT_TRANSLATE_NOOP("PortableText", "Not found.")};
     case WordId::kPassedOverLinkToNothing:
       return {QT_TRANSLATE_NOOP("PortableText", "A link to a missing file.")};

@@ -72,6 +72,8 @@
 #define IDS_REASON_DECODER_STOPPED 251
 #define IDS_NEITHER_SWITCH_NOR_PATH 252
 #define IDS_ARGUMENT_NOT_FOUND 253
+#define IDS_DETAIL_LINES_LEFT_OUT_ONE 254
+#define IDS_DETAIL_LINES_LEFT_OUT_OTHER 255
 
 // The system-menu command of the About item; its low four bits are clear, as the system's own
 // command codes keep those bits for themselves.

@@ -49,6 +49,8 @@ UINT words_string_id(WordId id, int form) {
     case WordId::kNoConverterMessage: return IDS_NO_CONVERTER_MESSAGE;
     case WordId::kConvertedWithDamage: return IDS_DETAIL_DAMAGE_LEFT_OUT;
     case WordId::kOlderFileKept: return IDS_DETAIL_OLDER_FILE_KEPT;
+    case WordId::kLinesLeftOut:
+      return form == 0 ? IDS_DETAIL_LINES_LEFT_OUT_ONE : IDS_DETAIL_LINES_LEFT_OUT_OTHER;
     case WordId::kPassedOverNotFound: return IDS_DETAIL_NOT_FOUND;
     case WordId::kPassedOverLinkToNothing: return IDS_DETAIL_DANGLING;
     case WordId::kPassedOverNotRegular: return IDS_DETAIL_NOT_REGULAR;
@@ -100,6 +102,7 @@ std::wstring window_words(const StringTable& table, const Words& words) {
     // Counted texts: the first number picks the form.
     case WordId::kFilesDamaged:
     case WordId::kFilesFailed:
+    case WordId::kLinesLeftOut:
       return to_wide(
           fill_pattern(pattern(words_string_id(words.id, form_for(table, words.numbers[0]))),
                        {number(0), number(1)}));

@@ -318,5 +318,5 @@ TEST_F(ConversionWorkerTest, APipeOrALinkAtAWavsNameFailsThatFileAlone) {
   EXPECT_EQ(result.failures[0].reason, (Words{WordId::kOutputNotRegular, {}, {}}));
   EXPECT_EQ(result.failures[1].path, drop_folder + "/y.opus");
   EXPECT_EQ(result.failures[1].reason, (Words{WordId::kOutputIsLink, {}, {}}));
-  EXPECT_NE(result.failures[1].messages.find(drop_folder + "/y.wav"), std::string::npos);
+  EXPECT_NE(result.failures[1].messages.head.find(drop_folder + "/y.wav"), std::string::npos);
 }

@@ -193,10 +193,10 @@ TEST(RunDetails, HoldEachFilesOwnMessagesAndItsErrorWhileAnotherThreadWritesToSt
       ++warnings_shown;
     } else {
       ASSERT_EQ(left_out, 0u) << lines[line];
-      ASSERT_TRUE(lines[line].starts_with("    [") &&
-                  lines[line].ends_with(" lines left out here]"))
+      ASSERT_TRUE(lines[line].starts_with("    [lines left out here: ") &&
+                  lines[line].ends_with("]"))
           << lines[line];
-      left_out = std::stoul(lines[line].substr(5));
+      left_out = std::stoul(lines[line].substr(std::string("    [lines left out here: ").size()));
     }
   }
   ASSERT_LT(line, lines.size()) << "the run's final error is missing";

@@ -39,17 +39,15 @@ TEST(RunLog, KeepsTheStartAndTheEndOfALongRunWithItsFinalError) {
   log.failed(RunFailure::kDamagedAudio, 0);
   log.message("Decoding error.\n");
 
-  const std::string kept = log.messages();
-  EXPECT_LT(kept.size(), 40u * 1024u);
-  EXPECT_TRUE(kept.starts_with("Warning: Hole in data.\nWarning: Hole in data.\n"));
-  EXPECT_TRUE(kept.ends_with("Warning: Hole in data.\nDecoding error.\n")) << kept.substr(0, 200);
-  const size_t marker = kept.find("\n[");
-  ASSERT_NE(marker, std::string::npos);
-  const size_t left_out = std::stoul(kept.substr(marker + 2));
-  EXPECT_NE(kept.find(" lines left out here]\n", marker), std::string::npos);
-  // Every line is accounted for: those kept (less the marker line) and those left out.
-  EXPECT_EQ(lines_in(kept) - 1 + left_out, kWarnings + 1);
-  EXPECT_GT(left_out, 0u);
+  const KeptMessages kept = log.messages();
+  EXPECT_LT(kept.head.size() + kept.tail.size(), 40u * 1024u);
+  EXPECT_TRUE(kept.head.starts_with("Warning: Hole in data.\nWarning: Hole in data.\n"));
+  EXPECT_TRUE(kept.head.ends_with("\n"));
+  EXPECT_TRUE(kept.tail.starts_with("Warning: Hole in data.\n")) << kept.tail.substr(0, 200);
+  EXPECT_TRUE(kept.tail.ends_with("Warning: Hole in data.\nDecoding error.\n"));
+  // Every line is accounted for: those kept and those left out.
+  EXPECT_EQ(lines_in(kept.head) + kept.left_out + lines_in(kept.tail), kWarnings + 1);
+  EXPECT_GT(kept.left_out, 0u);
   EXPECT_TRUE(log.damaged());
   EXPECT_EQ(log.failure_reason(), (Words{WordId::kDamagedAudio, {}, {}}));
 }
@@ -68,9 +66,9 @@ TEST(RunLog, ALineLongerThanWhatIsKeptStillLeavesTheErrorLast) {
   RunLog log;
   log.message(std::string(100 * 1024, 'x'));
   log.message("\nError writing to the output file.\n");
-  const std::string kept = log.messages();
-  EXPECT_TRUE(kept.ends_with("\nError writing to the output file.\n")) << kept.size();
-  EXPECT_LT(kept.size(), 40u * 1024u);
+  const KeptMessages kept = log.messages();
+  EXPECT_EQ(kept.tail, "Error writing to the output file.\n");
+  EXPECT_LT(kept.head.size() + kept.tail.size(), 40u * 1024u);
 }
 
 struct ReasonRow {

@@ -36,6 +36,7 @@ inline const char* english_pattern(WordId id) {
     case WordId::kConvertedWithDamage:
       return "Converted with damage: what was missing is left out.";
     case WordId::kOlderFileKept: return "The WAV file that was already there was kept as it was.";
+    case WordId::kLinesLeftOut: return "[lines left out here: %1]";
     case WordId::kPassedOverNotFound: return "Not found.";
     case WordId::kPassedOverLinkToNothing: return "A link to a missing file.";
     case WordId::kPassedOverNotRegular: return "Not a regular file.";
@@ -83,7 +84,8 @@ inline std::string english(const Words& words) {
   return fill_pattern(
       english_pattern(words.id),
       {words.id == WordId::kPlaceInBatch || words.id == WordId::kFilesFailed ||
-               words.id == WordId::kFilesDamaged || words.id == WordId::kFilesFailedAndDamaged
+               words.id == WordId::kFilesDamaged || words.id == WordId::kFilesFailedAndDamaged ||
+               words.id == WordId::kLinesLeftOut
            ? std::to_string(words.numbers[0])
            : words.argument,
        std::to_string(words.numbers[1]), std::to_string(words.numbers[2])});

@@ -34,6 +34,9 @@ inline Words failed_and_damaged(size_t count, size_t of, size_t damaged_count) {
 inline Words plain(WordId id, std::string argument = {}) {
   return {id, {}, std::move(argument)};
 }
+inline Words left_out(size_t lines) {
+  return {WordId::kLinesLeftOut, {lines, 0, 0}, {}};
+}
 inline Words place(size_t index, size_t of) {
   return {WordId::kPlaceInBatch, {index, of, 0}, {}};
 }
@@ -194,6 +197,21 @@ inline const std::vector<Row>& rows() {
       {"zh_CN", plain(WordId::kNeitherSwitchNorPath, "-bogus"),
        "“-bogus”既不是开关，也不是现有的文件或文件夹。"},
       {"zh_CN", plain(WordId::kOlderFileKept), "已有的 WAV 文件保持原样。"},
+      // The Details' count of the engine's lines left out, in each plural form.
+      {"en", left_out(1), "[lines left out here: 1]"},
+      {"en", left_out(5), "[lines left out here: 5]"},
+      {"de", left_out(1), "[hier 1 Zeile ausgelassen]"},
+      {"de", left_out(5), "[hier 5 Zeilen ausgelassen]"},
+      {"fr", left_out(1), "[1 ligne omise ici]"},
+      {"fr", left_out(5), "[5 lignes omises ici]"},
+      {"es", left_out(1), "[1 línea omitida aquí]"},
+      {"es", left_out(5), "[5 líneas omitidas aquí]"},
+      {"pt_BR", left_out(1), "[1 linha omitida aqui]"},
+      {"pt_BR", left_out(5), "[5 linhas omitidas aqui]"},
+      {"ja", left_out(1), "[ここで 1 行を省略]"},
+      {"ja", left_out(5), "[ここで 5 行を省略]"},
+      {"zh_CN", left_out(1), "[此处省略了 1 行]"},
+      {"zh_CN", left_out(5), "[此处省略了 5 行]"},
   };
   return table;
 }
@@ -213,6 +231,7 @@ inline Shows shows(WordId id) {
     case WordId::kFilesDamaged:
     case WordId::kFilesFailed:
     case WordId::kPlaceInBatch: return {{true, true, false}, false};
+    case WordId::kLinesLeftOut: return {{true, false, false}, false};
     case WordId::kFilesFailedAndDamaged: return {{true, true, true}, false};
     case WordId::kInputUnreadableWhy:
     case WordId::kOutputUnwritableWhy:

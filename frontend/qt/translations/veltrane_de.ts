@@ -212,6 +212,14 @@
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>Die bereits vorhandene WAV-Datei wurde unverändert beibehalten.</translation>
     </message>
+    <message numerus="yes">
+        <source>[lines left out here: %n]</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>[hier %n Zeile ausgelassen]</numerusform>
+            <numerusform>[hier %n Zeilen ausgelassen]</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Not found.</source>
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>

@@ -212,6 +212,14 @@
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>El archivo WAV que ya existía se conservó tal como estaba.</translation>
     </message>
+    <message numerus="yes">
+        <source>[lines left out here: %n]</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>[%n línea omitida aquí]</numerusform>
+            <numerusform>[%n líneas omitidas aquí]</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Not found.</source>
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>

@@ -208,6 +208,13 @@
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>既存の WAV ファイルはそのまま残されています。</translation>
     </message>
+    <message numerus="yes">
+        <source>[lines left out here: %n]</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>[ここで %n 行を省略]</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Not found.</source>
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>

@@ -212,6 +212,14 @@
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>O arquivo WAV que já existia foi mantido como estava.</translation>
     </message>
+    <message numerus="yes">
+        <source>[lines left out here: %n]</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>[%n linha omitida aqui]</numerusform>
+            <numerusform>[%n linhas omitidas aqui]</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Not found.</source>
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>

@@ -208,6 +208,13 @@
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
         <translation>已有的 WAV 文件保持原样。</translation>
     </message>
+    <message numerus="yes">
+        <source>[lines left out here: %n]</source>
+        <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>
+        <translation>
+            <numerusform>[此处省略了 %n 行]</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Not found.</source>
         <extracomment>Texts the toolkit-free code hands the window as ids with their arguments (frontend/portable_wording.h); the window words each (frontend/qt/window_language.cpp).</extracomment>

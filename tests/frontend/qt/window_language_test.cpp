@@ -205,12 +205,22 @@ TEST(WindowWords, DetailsWordOnlyOurOwnLines) {
   result.started = 1;
   result.failures.push_back({"/r/Not found.opus", Words{WordId::kDiskFull, {}, {}},
                              "Error writing to the output file.\n", true});
+  // A long run's messages with the count of those left out, in the language's singular.
+  result.failures.push_back({"/r/long.opus", Words{WordId::kDamagedAudio, {}, {}},
+                             KeptMessages{"Warning: Hole in data.\n", 1, "Decoding error.\n"},
+                             false});
   result.passed_over.push_back({"/r/x.ogg", PassOverReason::kOpusWithoutOpusName});
   EXPECT_EQ(window_details(batch_details(result)).toStdString(),
             "/r/Not found.opus\n"
             "    Datenträger voll: Die WAV-Datei konnte nicht geschrieben werden.\n"
             "    Die bereits vorhandene WAV-Datei wurde unverändert beibehalten.\n"
             "    Error writing to the output file.\n"
+            "\n"
+            "/r/long.opus\n"
+            "    Beschädigte Audiodaten: Die Dekodierung endete an der beschädigten Stelle.\n"
+            "    Warning: Hole in data.\n"
+            "    [hier 1 Zeile ausgelassen]\n"
+            "    Decoding error.\n"
             "\n"
             "/r/x.ogg\n"
             "    Eine Opus-Aufnahme ohne die Endung .opus.\n");
