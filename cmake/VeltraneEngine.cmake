@@ -28,7 +28,8 @@ else()
   list(APPEND VELTRANE_ENGINE_SOURCES
     audio_device_queue.cpp posix/audio_device_alsa.cpp posix/process_priority.cpp posix/file_open.cpp
     posix/access_rules.cpp posix/output_file.cpp posix/output_stream.cpp
-    posix/temporary_file.cpp posix/usable_cpus.cpp)
+    posix/temporary_file.cpp posix/usable_cpus.cpp posix/decoder_channel.cpp
+    posix/decoder_process.cpp)
   # The playback thread gives itself the crash filter's stack (thread_crash_stack.h).
   set(VELTRANE_ENGINE_SYSTEM_LIBRARIES PkgConfig::ALSA veltrane_fault_reporting)
 endif()
@@ -83,5 +84,29 @@ function(veltrane_add_ravelin name engine)
   endif()
   target_compile_options(${name} PRIVATE ${arg_OPTIONS})
   target_link_libraries(${name} PRIVATE ${engine} veltrane_warnings)
+  veltrane_add_crash_handler(${name})
+endfunction()
+
+# veltrane_add_decoding_program(NAME ENGINE [EXCLUDE_FROM_ALL] [DEFINITIONS defs...]
+#   [INCLUDES folders...])
+# The confined decoding process the window starts, linked against the given engine build. Only
+# it links the system-call filter's library.
+function(veltrane_add_decoding_program name engine)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "EXCLUDE_FROM_ALL" "" "DEFINITIONS;INCLUDES")
+  set(sources ${PROJECT_SOURCE_DIR}/decoder/posix/decoder_child_main.cpp
+    ${PROJECT_SOURCE_DIR}/decoder/posix/confinement.cpp)
+  if(arg_EXCLUDE_FROM_ALL)
+    add_executable(${name} EXCLUDE_FROM_ALL ${sources})
+  else()
+    add_executable(${name} ${sources})
+  endif()
+  target_compile_definitions(${name} PRIVATE ${arg_DEFINITIONS})
+  # The sanitizers' run-time makes calls of its own: such a build gets a wider filter.
+  if(VELTRANE_ASAN OR VELTRANE_TSAN)
+    target_compile_definitions(${name} PRIVATE VELTRANE_SANITIZED)
+  endif()
+  target_include_directories(${name} PRIVATE ${arg_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${engine} PkgConfig::SECCOMP veltrane_warnings)
+  # Its dumps go into a file its parent made (see decoder_process.cpp).
   veltrane_add_crash_handler(${name})
 endfunction()

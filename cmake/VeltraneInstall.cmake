@@ -8,6 +8,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(VELTRANE_PROGRAMS ravelin)
+# The window finds its decoding process beside itself.
+if(TARGET veltrane-decoder)
+  list(APPEND VELTRANE_PROGRAMS veltrane-decoder)
+endif()
 if(TARGET veltrane)
   list(APPEND VELTRANE_PROGRAMS veltrane)
 endif()

@@ -48,31 +48,36 @@ const option kLongOptions[] = {
 
 }  // namespace
 
-OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* first_positional) {
+OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* first_positional,
+                        bool silent) {
   // optind = 0 makes glibc re-initialise completely, including a half-scanned "-hV" cluster.
   optind = 0;
-  opterr = 1;
+  opterr = silent ? 0 : 1;
   if (runs_quiet.load()) settings.quiet = true;
   for (;;) {
     int index = -1;
     const int c = getopt_long(argc, argv, "hV", kLongOptions, &index);
     if (c == -1) break;
     if (c == 'h') {
-      print_usage();
+      if (!silent) print_usage();
       return OptionScan::kExitSuccess;
     }
     if (c == 'V') {
-      print_version();
+      if (!silent) print_version();
       return OptionScan::kExitSuccess;
     }
     if (c < kFirstLongValue) {
-      print_usage();
+      if (!silent) print_usage();
       return OptionScan::kExitFailure;
     }
     switch (c - kFirstLongValue) {
-      case kHelp: print_usage(); return OptionScan::kExitSuccess;
+      case kHelp:
+        if (!silent) print_usage();
+        return OptionScan::kExitSuccess;
       case kVersion:
-      case kVersionShort: print_version(); return OptionScan::kExitSuccess;
+      case kVersionShort:
+        if (!silent) print_version();
+        return OptionScan::kExitSuccess;
       case kQuiet: settings.quiet = true; break;
       case kRate: settings.rate = std::atoi(optarg); break;
       case kForceStereo: settings.force_stereo = true; break;
@@ -80,6 +85,7 @@ OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* fi
         settings.gain_db = static_cast<float>(std::atof(optarg));
         // No level to clamp NaN to: refused rather than guessed.
         if (std::isnan(settings.gain_db)) {
+          if (silent) return OptionScan::kExitFailure;
           engine_message("Error: --gain needs a number of dB, not '%s'.\n", optarg);
           return OptionScan::kExitFailure;
         }

@@ -11,7 +11,9 @@ enum class OptionScan {
 
 // Scans argv from its second entry with the scanner fully reset, filling `settings`.
 // GNU rules: unambiguous prefixes, "--opt=value", options mixed with positionals, "--" ends.
-OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* first_positional);
+// `silent`: nothing is printed (a look at what a run would do).
+OptionScan scan_options(int argc, char** argv, DecodeSettings& settings, int* first_positional,
+                        bool silent = false);
 
 // Usage text, to standard output.
 void print_usage();

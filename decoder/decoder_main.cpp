@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "audio_device.h"
 #include "decode_loop.h"
@@ -54,10 +55,17 @@ void say_why_open_failed(int open_error, int system_error) {
 // Opens the input and keeps the stream beneath it in `stream`, so that the output can be told
 // apart from the file really read. A name opens as op_open_file opens it. On failure says why
 // (engine_run_failed), printing nothing.
-OggOpusFile* open_input(const char* path, FILE** stream) {
+OggOpusFile* open_input(const char* path, int given, FILE** stream) {
   OpusFileCallbacks callbacks = {};
   void* opened = nullptr;
-  if (std::strcmp(path, "-") != 0) {
+  if (given >= 0) {
+    opened = op_fdopen(&callbacks, given, "rb");
+    if (opened == nullptr) {
+      engine_run_failed(RunFailure::kInputUnreadable, errno);
+      close_descriptor(given);
+      return nullptr;
+    }
+  } else if (std::strcmp(path, "-") != 0) {
     opened = op_fopen(&callbacks, path, "rb");
     if (opened == nullptr) {
       engine_run_failed(RunFailure::kInputUnreadable, errno);
@@ -223,8 +231,26 @@ OutputEnd output_end(const DecodeRun& run) {
   return OutputEnd::kKeep;
 }
 
+// Ends the output file as `end` says; the run's status, 1 when it could not be put in place.
+int finish_output(OutputFile* file, const char* path, OutputEnd end, int status) {
+  bool older_kept = false;
+  if (output_file_finish(file, end, &older_kept) != 0) {
+    engine_run_failed(RunFailure::kOutputUnwritable, errno);
+    end_progress_line();
+    engine_system_error(path);
+    status = 1;
+  }
+  if (older_kept && status != 0) {
+    engine_older_file_kept();
+    end_progress_line();
+    engine_message("The file that was already at '%s' was left as it was.\n", path);
+  }
+  return status;
+}
+
 // The one exit path: frees and closes whatever the run holds, however far it got.
-void release_run(const DecodeSettings& settings, DecodeRun& run) {
+void release_run(const DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
+  const bool output_reached = run.output != nullptr;
   if (run.device_opened) device_close();
   run.device_opened = false;
   std::free(run.dither_state.shaping_history);
@@ -252,22 +278,14 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
     run.output = nullptr;
   }
   const OutputEnd end = output_end(run);
-  if (run.output_file != nullptr) {
-    bool older_kept = false;
-    if (output_file_finish(run.output_file, end, &older_kept) != 0) {
-      engine_run_failed(RunFailure::kOutputUnwritable, errno);
-      end_progress_line();
-      engine_system_error(settings.output_path);
-      run.status = 1;
-    }
-    if (older_kept && run.status != 0) {
-      engine_older_file_kept();
-      end_progress_line();
-      engine_message("The file that was already at '%s' was left as it was.\n",
-                     settings.output_path);
-    }
-  }
+  if (run.output_file != nullptr)
+    run.status = finish_output(run.output_file, settings.output_path, end, run.status);
   run.output_file = nullptr;
+  if (setup.output_descriptor >= 0) {
+    // Not reached: the descriptor is still the run's to close.
+    if (!output_reached) close_descriptor(setup.output_descriptor);
+    if (setup.outcome != nullptr) *setup.outcome = RunOutcome{output_reached, end};
+  }
   // The range log follows the output's rules; its write errors do not change the status.
   if (run.range_output != nullptr) {
     output_file_close(run.range_output, end != OutputEnd::kDiscard);
@@ -285,11 +303,12 @@ void release_run(const DecodeSettings& settings, DecodeRun& run) {
 
 // Opens, sets up and decodes; returns the run's status. Whatever it opened stays recorded in
 // `run` for release_run, which every outcome goes through.
-int convert(DecodeSettings& settings, DecodeRun& run) {
+int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
   end_progress_line();
-  if (!outputs_are_safe(settings)) return 1;
+  // Given descriptors were opened by a caller that checked the names.
+  if (setup.input_descriptor < 0 && !outputs_are_safe(settings)) return 1;
 
-  run.input = open_input(settings.input_path, &run.input_stream);
+  run.input = open_input(settings.input_path, setup.input_descriptor, &run.input_stream);
   if (run.input == nullptr) {
     // open_input has said why.
     engine_message("Failed to open '%s'.\n", settings.input_path);
@@ -335,6 +354,13 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
       return 1;
     }
     run.device_opened = true;
+  } else if (setup.output_descriptor >= 0) {
+    run.output = fdopen(setup.output_descriptor, "wb");
+    if (run.output == nullptr) {
+      engine_run_failed(RunFailure::kOutputUnwritable, errno);
+      engine_system_error(settings.output_path);
+      return 1;
+    }
   } else if (std::strcmp(settings.output_path, "-") == 0) {
     run.output = stdout;
     use_binary_mode(stdout);
@@ -343,28 +369,7 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
     run.output_file = output_file_open(settings.output_path, run.input_stream,
                                        settings.output_name_made, &refusal);
     if (run.output_file == nullptr) {
-      switch (refusal) {
-        case OutputRefusal::kIsInput:
-          engine_run_failed(RunFailure::kOutputIsInput, 0);
-          engine_message("Refusing to overwrite the input file '%s'.\n", settings.output_path);
-          break;
-        case OutputRefusal::kIsLink:
-          engine_run_failed(RunFailure::kOutputIsLink, 0);
-          engine_message("Refusing to write through the symbolic link '%s'.\n",
-                         settings.output_path);
-          break;
-        case OutputRefusal::kNotRegular:
-          engine_run_failed(RunFailure::kOutputNotRegular, 0);
-          engine_message("Refusing to write to '%s': it is not a regular file.\n",
-                         settings.output_path);
-          break;
-        case OutputRefusal::kNone:
-          // EBUSY: another program (a player) holds the file open where that keeps it.
-          engine_run_failed(
-              errno == EBUSY ? RunFailure::kOutputInUse : RunFailure::kOutputUnwritable, errno);
-          engine_system_error(settings.output_path);
-          break;
-      }
+      engine_output_unopened(settings.output_path, refusal);
       return 1;
     }
     run.output = output_file_stream(run.output_file);
@@ -407,6 +412,13 @@ int convert(DecodeSettings& settings, DecodeRun& run) {
   return run.status;
 }
 
+// A run that ends before it opens anything still closes what it was given.
+int close_given(const RunSetup& setup, int status) {
+  if (setup.input_descriptor >= 0) close_descriptor(setup.input_descriptor);
+  if (setup.output_descriptor >= 0) close_descriptor(setup.output_descriptor);
+  return status;
+}
+
 }  // namespace
 
 int decoder_main(int argc, char** argv, const RunSetup& setup) {
@@ -416,20 +428,29 @@ int decoder_main(int argc, char** argv, const RunSetup& setup) {
 
   int first_positional = argc;
   switch (scan_options(argc, argv, settings, &first_positional)) {
-    case OptionScan::kExitSuccess: return 0;
-    case OptionScan::kExitFailure: return 1;
+    case OptionScan::kExitSuccess: return close_given(setup, 0);
+    case OptionScan::kExitFailure: return close_given(setup, 1);
     case OptionScan::kRun: break;
   }
   const int positionals = argc - first_positional;
   if (positionals != 1 && positionals != 2) {
     print_usage();
-    return 1;
+    return close_given(setup, 1);
+  }
+  // Descriptors are for a file's run only: a playback or standard output run is refused.
+  if ((setup.input_descriptor >= 0 || setup.output_descriptor >= 0) &&
+      (positionals != 2 || setup.input_descriptor < 0 || setup.output_descriptor < 0 ||
+       std::strcmp(argv[first_positional + 1], "-") == 0)) {
+    engine_run_failed(RunFailure::kOther, 0);
+    engine_message("A run given descriptors needs both, and an output file.\n");
+    return close_given(setup, 1);
   }
 
   settings.input_path = argv[first_positional];
   // A file named like a URL opens as itself; otherwise a file: URL opens the file it names.
   std::string url_path;
-  if (!file_exists(settings.input_path) && file_url_path(settings.input_path, &url_path)) {
+  if (setup.input_descriptor < 0 && !file_exists(settings.input_path) &&
+      file_url_path(settings.input_path, &url_path)) {
     settings.input_path = url_path.c_str();
   }
   if (positionals == 2) {
@@ -443,8 +464,8 @@ int decoder_main(int argc, char** argv, const RunSetup& setup) {
   }
   if (settings.float_output) settings.dither = false;
 
-  run.status = convert(settings, run);
-  release_run(settings, run);
+  run.status = convert(settings, run, setup);
+  release_run(settings, run, setup);
   return run.status;
 }
 
@@ -460,4 +481,74 @@ int decoder_main(int argc, char** argv, RunMessageReceiver& receiver) {
 
 int decoder_main(int argc, char** argv) {
   return decoder_main(argc, argv, RunSetup{});
+}
+
+bool engine_run_files(int argc, char** argv, std::string* input, std::string* output) {
+  // The scanner reorders the vector it is given.
+  std::vector<std::string> copies(argv, argv + argc);
+  std::vector<char*> vector;
+  for (std::string& copy : copies) vector.push_back(copy.data());
+  vector.push_back(nullptr);
+  DecodeSettings settings;
+  int first_positional = argc;
+  if (scan_options(argc, vector.data(), settings, &first_positional, true) != OptionScan::kRun)
+    return false;
+  if (argc - first_positional != 2 || settings.save_range_path != nullptr) return false;
+  const char* named_input = vector[first_positional];
+  const char* named_output = vector[first_positional + 1];
+  // Standard streams, and a file: URL, are read as the run by names reads them.
+  if (std::strcmp(named_input, "-") == 0 || std::strcmp(named_output, "-") == 0 ||
+      !file_exists(named_input)) {
+    return false;
+  }
+  *input = named_input;
+  *output = named_output;
+  return true;
+}
+
+bool engine_names_are_safe(const char* input_path, const char* output_path) {
+  DecodeSettings settings;
+  settings.input_path = input_path;
+  settings.output_path = output_path;
+  return outputs_are_safe(settings);
+}
+
+void engine_input_unopened(const char* path, int error) {
+  engine_run_failed(RunFailure::kInputUnreadable, error);
+  engine_message("Failed to open '%s'.\n", path);
+}
+
+void engine_output_unopened(const char* path, OutputRefusal refusal) {
+  switch (refusal) {
+    case OutputRefusal::kIsInput:
+      engine_run_failed(RunFailure::kOutputIsInput, 0);
+      engine_message("Refusing to overwrite the input file '%s'.\n", path);
+      break;
+    case OutputRefusal::kIsLink:
+      engine_run_failed(RunFailure::kOutputIsLink, 0);
+      engine_message("Refusing to write through the symbolic link '%s'.\n", path);
+      break;
+    case OutputRefusal::kNotRegular:
+      engine_run_failed(RunFailure::kOutputNotRegular, 0);
+      engine_message("Refusing to write to '%s': it is not a regular file.\n", path);
+      break;
+    case OutputRefusal::kNone:
+      // EBUSY: another program (a player) holds the file open where that keeps it.
+      engine_run_failed(errno == EBUSY ? RunFailure::kOutputInUse : RunFailure::kOutputUnwritable,
+                        errno);
+      engine_system_error(path);
+      break;
+  }
+}
+
+int engine_end_output(OutputFile* file, const char* path, OutputEnd end, int status) {
+  // What a run that writes by name does at its end, after its own stream's close.
+  if (output_file_close(file, end != OutputEnd::kDiscard) != 0 && status == 0) {
+    engine_run_failed(RunFailure::kOutputUnwritable, errno);
+    end_progress_line();
+    engine_message("Error writing to the output file.\n");
+    status = 1;
+    if (end == OutputEnd::kKeep) end = OutputEnd::kKeepUnlessOlder;
+  }
+  return finish_output(file, path, end, status);
 }

@@ -7,12 +7,16 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "checked_routines.h"
 #include "conversion_batch.h"
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "decoder_main.h"
+#if !defined(_WIN32)
+#include "decoder_process.h"
+#endif
 #include "named_input.h"
 #include "path_rules.h"
 #include "run_log.h"
@@ -72,7 +76,31 @@ bool worth_a_run(const char* input_path, bool opus_name) {
 
 // Converts one Opus path (or Ogg audio holding Opus), or passes over any other. `output_path` holds
 // the same path as `input_path` and becomes the output name.
-void deal_with_entry(WindowRequests& window, char* input_path, char* output_path) {
+#if defined(_WIN32)
+// The engine decodes in this process.
+struct Decoder {};
+#else
+// The recording's bytes are parsed in a confined process of their own, one per worker, started
+// again after it dies.
+struct Decoder {
+  DecoderProcess process{decoding_program_beside_self()};
+};
+#endif
+
+// Runs the engine on one file, whose output name the worker made.
+int decode_file(Decoder& decoder, char** arguments, int count, RunLog& log) {
+#if defined(_WIN32)
+  (void)decoder;
+  // The WAV's name is ours, not the user's: nothing but a regular file there is written.
+  return decoder_main(count, arguments, log, RunSetup{.output_name_made = true});
+#else
+  const std::vector<std::string> vector(arguments, arguments + count);
+  return decoder.process.run(vector, arguments[count - 2], arguments[count - 1], true, log);
+#endif
+}
+
+void deal_with_entry(WindowRequests& window, Decoder& decoder, char* input_path,
+                     char* output_path) {
   const std::string_view path(output_path);
   const std::optional<size_t> dot = extension_dot(path);
   if (!dot) return;
@@ -98,8 +126,7 @@ void deal_with_entry(WindowRequests& window, char* input_path, char* output_path
     // last word names it, with why and with what the decoder said during this run (which also
     // reaches stderr). So does a file converted despite damage.
     RunLog log;
-    // The WAV's name is ours, not the user's: nothing but a regular file there is written.
-    const int status = decoder_main(5, arguments, log, RunSetup{.output_name_made = true});
+    const int status = decode_file(decoder, arguments, 5, log);
     end_run();
     if (status != 0) {
       conversion_batch().file_failed(input_path, log.failure_reason(), log.messages(),
@@ -117,6 +144,7 @@ int conversion_worker(std::shared_ptr<WindowRequests> window) {
   install_thread_crash_stack();
   char input_path[kPathBufferBytes];
   char output_path[kPathBufferBytes];
+  Decoder decoder;
 
   // The window shows the progress: the session log gets warnings and errors only.
   runs_quiet.store(true);
@@ -139,7 +167,7 @@ int conversion_worker(std::shared_ptr<WindowRequests> window) {
         checked_copy(input_path, sizeof input_path, front.c_str());
         checked_copy(output_path, sizeof output_path, front.c_str());
       }
-      deal_with_entry(*window, input_path, output_path);
+      deal_with_entry(*window, decoder, input_path, output_path);
       {
         std::lock_guard lock(queue_mutex());
         conversion_queue().pop_front();

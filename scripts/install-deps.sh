@@ -7,7 +7,7 @@ packages="build-essential cmake ninja-build pkg-config
   dpkg-dev lintian desktop-file-utils man-db groff-base file
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libxcb1-dev libdbus-1-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-daemon dbus-bin libglib2.0-bin
-  util-linux mount acl attr strace parallel appstream at-spi2-core python3-pyatspi xdg-utils
+  util-linux mount acl attr strace libseccomp-dev parallel appstream at-spi2-core python3-pyatspi xdg-utils
   orca speech-dispatcher speech-dispatcher-espeak-ng
   qt6-l10n-tools dunst fonts-noto-cjk"
 missing=""

@@ -268,11 +268,33 @@ bool parse_mapping(const char* line, Mapping* mapping) {
   return true;
 }
 
+// The /proc files a dump reads, opened ahead by keep_process_files_open() (for a process that
+// gives up the file system), else -1 and opened at crash time.
+struct ProcFile {
+  const char* path;
+  int flags;
+  int kept;
+};
+ProcFile g_maps = {"/proc/self/maps", O_RDONLY, -1};
+ProcFile g_status = {"/proc/self/status", O_RDONLY, -1};
+ProcFile g_tasks = {"/proc/self/task", O_RDONLY | O_DIRECTORY, -1};
+
+// Crash context. The file from its start, or -1.
+int open_proc(const ProcFile& file) {
+  if (file.kept >= 0) return lseek(file.kept, 0, SEEK_SET) == 0 ? file.kept : -1;
+  return open(file.path, file.flags | O_CLOEXEC);
+}
+
+// Crash context.
+void close_proc(const ProcFile& file, int fd) {
+  if (fd != file.kept) close(fd);
+}
+
 // Crash context.
 void read_mappings() {
   g_mappingCount = 0;
   g_pathPoolUsed = 0;
-  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  const int fd = open_proc(g_maps);
   if (fd < 0) return;
   ProcLineReader reader(fd);
   size_t length;
@@ -280,7 +302,7 @@ void read_mappings() {
     if (g_mappingCount < kMaxMappings && parse_mapping(line, &g_mappings[g_mappingCount]))
       ++g_mappingCount;
   }
-  close(fd);
+  close_proc(g_maps, fd);
 }
 
 const char* mapping_path(const Mapping& mapping) {
@@ -380,7 +402,7 @@ void add_thread(pid_t thread_id, const gregset_t& registers, const _libc_fpstate
 // Crash context. Asks every other thread of the process for its registers with a signal; threads
 // that do not answer within the time limit (signal blocked, stuck in the kernel) are left out.
 void collect_other_threads(pid_t faulting_thread) {
-  const int directory = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory = open_proc(g_tasks);
   if (directory < 0) return;
 
   g_snapshotsWanted.store(1, std::memory_order_release);
@@ -403,7 +425,7 @@ void collect_other_threads(pid_t faulting_thread) {
       slot.thread_id.store(static_cast<pid_t>(thread_id), std::memory_order_release);
     }
   }
-  close(directory);
+  close_proc(g_tasks, directory);
 
   for (size_t i = 0; i < asked; ++i)
     syscall(SYS_tgkill, getpid(), g_snapshots[i].thread_id.load(), g_snapshotSignal);
@@ -667,8 +689,9 @@ bool write_module_list(DumpFile& file, minidump::Directory* entry) {
 }
 
 // Crash context. Copies a /proc text file into the dump as it stands.
-bool write_proc_file(DumpFile& file, const char* path, uint32_t type, minidump::Directory* entry) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+bool write_proc_file(DumpFile& file, const ProcFile& source, uint32_t type,
+                     minidump::Directory* entry) {
+  const int fd = open_proc(source);
   if (fd < 0) return false;
   const uint32_t rva = file.position();
   bool ok = true;
@@ -682,7 +705,7 @@ bool write_proc_file(DumpFile& file, const char* path, uint32_t type, minidump::
       break;
     }
   }
-  close(fd);
+  close_proc(source, fd);
   if (!ok || file.position() == rva) return false;
   *entry = {type, {file.position() - rva, rva}};
   return true;
@@ -746,6 +769,12 @@ void prepare_minidump_writer() {
   sigaction(g_snapshotSignal, &action, nullptr);
 }
 
+void keep_process_files_open() {
+  for (ProcFile* file : {&g_maps, &g_status, &g_tasks}) {
+    if (file->kept < 0) file->kept = open(file->path, file->flags | O_CLOEXEC);
+  }
+}
+
 int minidump_snapshot_signal() {
   return g_snapshotSignal;
 }
@@ -778,10 +807,8 @@ bool write_minidump(int fd, const CrashReport& report) {
   if (write_exception(file, report, &directory[streams])) ++streams;
   if (write_system_info(file, &directory[streams])) ++streams;
   if (write_module_list(file, &directory[streams])) ++streams;
-  if (write_proc_file(file, "/proc/self/maps", minidump::kLinuxMapsStream, &directory[streams]))
-    ++streams;
-  if (write_proc_file(file, "/proc/self/status", minidump::kLinuxProcStatusStream,
-                      &directory[streams]))
+  if (write_proc_file(file, g_maps, minidump::kLinuxMapsStream, &directory[streams])) ++streams;
+  if (write_proc_file(file, g_status, minidump::kLinuxProcStatusStream, &directory[streams]))
     ++streams;
 
   header.NumberOfStreams = static_cast<uint32_t>(streams);

@@ -33,6 +33,11 @@ struct CrashReport {
 // description, processor count) into fixed storage, and reserves the snapshot signal.
 void prepare_minidump_writer();
 
+// Normal context, once, before the process gives up opening files: opens the /proc files a dump
+// reads (the maps, the status, the thread list) and keeps them open, so that writing a dump later
+// opens no path.
+void keep_process_files_open();
+
 // The real-time signal (SIGRTMIN + 4) the writer sends to every other thread during a dump to
 // take its registers. prepare_minidump_writer installs its handler, so from installation on the
 // signal belongs to the writer: the program must not use it, block it in threads that should

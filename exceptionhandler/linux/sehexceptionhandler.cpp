@@ -39,6 +39,9 @@ constexpr size_t kDumpNameSize = 128;
 char g_dumpDirectory[PATH_MAX];
 char g_versionTag[kVersionTagSize];
 
+// Set by write_dump_to(): the unnamed file the dump goes to, for a process that opens no path.
+int g_dumpDescriptor = -1;
+
 // The thread that claimed the one dump of this process, 0 until a fault arrives.
 std::atomic<pid_t> g_dumpStarted{0};
 
@@ -189,13 +192,43 @@ void CrashFilter(int signal_number, siginfo_t* info, void* raw_context) {
 
   const MiniDumpWriteDumpFunction writer = g_miniDumpWriteDump;
   if (writer != nullptr) {
-    const int fd = create_dump_file(report.time_stamp);
+    const int fd =
+        g_dumpDescriptor >= 0 ? g_dumpDescriptor : create_dump_file(report.time_stamp);
     if (fd >= 0) {
       writer(fd, report);
       close(fd);
     }
   }
   end_process_with_signal(signal_number);
+}
+
+// ---- the dumps of a process that opens no path ---------------------------------------------
+
+void write_dump_to(int fd) {
+  keep_process_files_open();
+  g_dumpDescriptor = fd;
+}
+
+int make_child_dump_file() {
+  if (g_dumpDirectory[0] == '\0') return -1;
+  return open(g_dumpDirectory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+void keep_child_dump_file(int fd) {
+  if (fd < 0) return;
+  // The writer puts its header first: a file without one holds no dump.
+  uint32_t header[6] = {};
+  char name[kDumpNameSize];
+  if (pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+      std::memcmp(header, "MDMP", 4) == 0 &&
+      format_dump_name(utc_time_from_epoch_seconds(header[5]), g_versionTag, name, sizeof name)) {
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const std::string path = std::string(g_dumpDirectory) + "/" + name;
+    // Never over another file: a dump of the same second keeps its name.
+    linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  }
+  close(fd);
 }
 
 // ---- installation ----------------------------------------------------------------------------

@@ -38,5 +38,19 @@ extern MiniDumpWriteDumpFunction g_miniDumpWriteDump;
 // dump folder and ends the process with the signal; never returns.
 void CrashFilter(int signal_number, siginfo_t* info, void* context);
 
+// A process that will open no path (the confined decoder): its one dump goes to `fd`, an unnamed
+// file its parent made, and the /proc files a dump reads are opened now. Normal context, before
+// the process gives up the file system.
+void write_dump_to(int fd);
+
+// For the parent of such a process: an unnamed file in this program's dump folder to hand it, or
+// -1 when no folder takes dumps.
+int make_child_dump_file();
+
+// For the parent, once that process has ended: names the file as a dump of this program's version
+// at the dump's own time when the process wrote one into it, and closes it. A name already taken
+// stays the other file's.
+void keep_child_dump_file(int fd);
+
 // The running executable's file version as "1_0_0_1", or "" when its version block is unreadable.
 std::string BuildVersionTag();

@@ -18,6 +18,7 @@ sizes="16 24 32 48 64 128 256"
 {
   echo bin/ravelin
   [ "$with_window" = 1 ] && echo bin/veltrane
+  echo bin/veltrane-decoder
   echo share/applications/veltrane.desktop
   [ "$with_window" = 1 ] && echo share/dbus-1/services/Veltrane.Application.service
   [ "$with_window" = 1 ] && echo share/dbus-1/interfaces/Veltrane.IVeltrane.xml
@@ -28,6 +29,7 @@ sizes="16 24 32 48 64 128 256"
   echo share/metainfo/org.veltrane.veltrane.metainfo.xml
   echo share/man/man1/ravelin.1.gz
   [ "$with_window" = 1 ] && echo share/man/man1/veltrane.1.gz
+  echo share/man/man1/veltrane-decoder.1.gz
 } | sort >"$work/expected"
 (cd "$prefix" && find . -type f | sed 's|^\./||' | sort) \
   >"$work/found"

@@ -21,12 +21,13 @@ deb="$(tail -n 1 "$work/package.log")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = veltrane ] || fail "package name $(field Package)"
 [ "$(field Section)" = sound ] || fail "section $(field Section)"
-for library in libopus0 libopusfile0 libspeexdsp1 libasound2 libc6; do
+for library in libopus0 libopusfile0 libspeexdsp1 libasound2 libseccomp2 libc6; do
   field Depends | grep -q "$library (" || fail "Depends lacks $library: $(field Depends)"
 done
 
 dpkg-deb -c "$deb" >"$work/contents"
-for path in ./usr/bin/ravelin ./usr/share/man/man1/ravelin.1.gz \
+for path in ./usr/bin/ravelin ./usr/share/man/man1/ravelin.1.gz ./usr/bin/veltrane-decoder \
+  ./usr/share/man/man1/veltrane-decoder.1.gz \
   ./usr/share/applications/veltrane.desktop ./usr/share/doc/veltrane/copyright \
   ./usr/share/icons/hicolor/scalable/apps/veltrane.svg \
   ./usr/share/metainfo/org.veltrane.veltrane.metainfo.xml; do

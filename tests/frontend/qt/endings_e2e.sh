@@ -28,6 +28,8 @@ e2e_begin
 # A copy in a folder of its own, so that a crash dump beside it would be seen.
 mkdir -p "$work/bin"
 cp "$bin/veltrane" "$work/bin/veltrane"
+# It decodes in the decoding process it finds beside itself, as installed.
+cp "$bin/veltrane-decoder" "$work/bin/veltrane-decoder"
 veltrane="$work/bin/veltrane"
 
 # Long enough that a file is still being written when the end comes (seconds of work).

@@ -1,0 +1,42 @@
+// Runs of the engine in a confined decoding process of their own (veltrane-decoder, found beside
+// the program): the recording's bytes are parsed there, never in the caller's process. One
+// process serves run after run and is started again after it dies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run_messages.h"
+
+// The decoding program beside the running program's own file.
+std::string decoding_program_beside_self();
+
+class DecoderProcess {
+ public:
+  explicit DecoderProcess(std::string program);
+  ~DecoderProcess();  // ends the process
+  DecoderProcess(const DecoderProcess&) = delete;
+  DecoderProcess& operator=(const DecoderProcess&) = delete;
+
+  // The run decoder_main(arguments, receiver, {name_made}) makes, with the same messages,
+  // reasons, output file and status. `arguments` (program name first) name `input_path` and
+  // `output_path` last. Here the input is opened (a regular file only) and the output's
+  // temporary made and put in place; the process decodes from one to the other. A stop
+  // (conversion_active cleared) reaches it. A process that dies, or sends nothing for the
+  // watchdog's time, fails this run only (RunFailure::kDecoderStopped), its temporary discarded.
+  // `name_made`: as RunSetup's output_name_made.
+  int run(const std::vector<std::string>& arguments, const char* input_path,
+          const char* output_path, bool name_made, RunMessageReceiver& receiver);
+
+  // The decoding process now running, or -1.
+  int process_id() const { return process_; }
+
+ private:
+  bool start();
+  void end();
+
+  std::string program_;
+  int process_ = -1;
+  int channel_ = -1;
+  int dump_ = -1;  // the unnamed file its crash dump would go to
+};

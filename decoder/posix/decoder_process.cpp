@@ -1,0 +1,260 @@
+// The parent's side of the decoding process: starting it, a run's files and records, its death.
+#include "decoder_process.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "decoder_channel.h"
+#include "decoder_main.h"
+#include "dither.h"
+#include "engine_messages.h"
+#include "output_file.h"
+#include "sehexceptionhandler.h"
+#include "shared_state.h"
+
+extern char** environ;
+
+namespace {
+
+// A run that says nothing for this long has stopped making progress: a decode sends its progress
+// many times a second, and the stream library's longest open (a scan of a whole long file) takes
+// seconds.
+constexpr std::chrono::seconds kWatchdog{60};
+
+// The run's first reason is the one given, as the engine's own channel keeps it; a process that
+// died overrides it.
+class Relay final : public RunMessageReceiver {
+ public:
+  explicit Relay(RunMessageReceiver& to) : to_(to) {}
+  void message(std::string_view text) override { to_.message(text); }
+  void failed(RunFailure reason, int system_error) override {
+    if (failure_said_) return;
+    failure_said_ = true;
+    to_.failed(reason, system_error);
+  }
+  void damage_passed_over() override { to_.damage_passed_over(); }
+  void older_file_kept() override { to_.older_file_kept(); }
+  void process_died() { to_.failed(RunFailure::kDecoderStopped, 0); }
+
+ private:
+  RunMessageReceiver& to_;
+  bool failure_said_ = false;
+};
+
+// The input, read-only and a regular file only (a pipe put at its name would hold the run).
+FILE* open_input(const char* path) {
+  const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return nullptr;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    close(descriptor);
+    errno = error;
+    return nullptr;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  FILE* stream = fdopen(descriptor, "rb");
+  if (stream == nullptr) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+  }
+  return stream;
+}
+
+}  // namespace
+
+std::string decoding_program_beside_self() {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "veltrane-decoder";
+  const std::string path(self, static_cast<size_t>(length));
+  return path.substr(0, path.rfind('/') + 1) + "veltrane-decoder";
+}
+
+DecoderProcess::DecoderProcess(std::string program) : program_(std::move(program)) {}
+
+DecoderProcess::~DecoderProcess() {
+  end();
+}
+
+bool DecoderProcess::start() {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  // Its dump, should it fault: it can open no file, so it writes into one of ours, which gets a
+  // dump's name only if a dump is written into it.
+  dump_ = make_child_dump_file();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The channel and the dump file are all it gets besides the standard three.
+  posix_spawn_file_actions_adddup2(&actions, ends[1], kChannelDescriptor);
+  if (dump_ >= 0) posix_spawn_file_actions_adddup2(&actions, dump_, kDumpDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kDumpDescriptor + 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Default signal handling and nothing blocked, whatever the caller's thread has.
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const std::string parent = std::to_string(getpid());
+  char* arguments[] = {program_.data(), const_cast<char*>("--serve"),
+                       const_cast<char*>(parent.c_str()), nullptr};
+  pid_t child = -1;
+  const int spawned =
+      posix_spawn(&child, program_.c_str(), &actions, &attributes, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(ends[1]);
+  if (spawned != 0) {
+    close(ends[0]);
+    if (dump_ >= 0) close(dump_);
+    dump_ = -1;
+    errno = spawned;
+    return false;
+  }
+  process_ = child;
+  channel_ = ends[0];
+  return true;
+}
+
+void DecoderProcess::end() {
+  if (channel_ >= 0) close(channel_);
+  channel_ = -1;
+  if (process_ > 0) {
+    kill(process_, SIGKILL);
+    while (waitpid(process_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  process_ = -1;
+  keep_child_dump_file(dump_);
+  dump_ = -1;
+}
+
+int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
+                        const char* output_path, bool name_made, RunMessageReceiver& receiver) {
+  Relay relay(receiver);
+  const RunMessageScope scope(&relay);
+  if (!engine_names_are_safe(input_path, output_path)) return 1;
+  FILE* input = open_input(input_path);
+  if (input == nullptr) {
+    engine_input_unopened(input_path, errno);
+    return 1;
+  }
+  OutputRefusal refusal = OutputRefusal::kNone;
+  OutputFile* output = output_file_open(output_path, input, name_made, &refusal);
+  if (output == nullptr) {
+    engine_output_unopened(output_path, refusal);
+    std::fclose(input);
+    return 1;
+  }
+
+  RunRequest request;
+  request.dither_seed = dither_noise_seed;
+  request.quiet = runs_quiet.load();
+  request.arguments = arguments;
+  request.name_made = name_made;
+  const std::vector<unsigned char> payload = encode_request(request);
+  const int descriptors[2] = {fileno(input), fileno(output_file_stream(output))};
+  // A process that died between runs is replaced once.
+  bool sent = false;
+  for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+    if (channel_ < 0 && !start()) break;
+    sent =
+        channel_send(channel_, ChannelRecord::kRun, payload.data(), payload.size(), descriptors, 2);
+    if (!sent) end();
+  }
+  std::fclose(input);
+
+  bool stop_sent = false;
+  bool ended = false;
+  RunEnd result;
+  std::vector<unsigned char> record;
+  auto last_heard = std::chrono::steady_clock::now();
+  while (sent && !ended) {
+    if (!stop_sent && !conversion_active.load()) {
+      stop_sent = true;
+      channel_send(channel_, ChannelRecord::kStop, nullptr, 0);
+    }
+    pollfd wait = {channel_, POLLIN, 0};
+    const int ready = poll(&wait, 1, 100);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      if (std::chrono::steady_clock::now() - last_heard > kWatchdog) break;
+      continue;
+    }
+    int passed[2];
+    const ssize_t size = channel_receive(channel_, &record, passed);
+    for (const int descriptor : passed) {
+      if (descriptor >= 0) close(descriptor);
+    }
+    if (size <= 0) break;
+    last_heard = std::chrono::steady_clock::now();
+    const unsigned char* data = record.data() + 1;
+    const size_t length = static_cast<size_t>(size) - 1;
+    switch (static_cast<ChannelRecord>(record[0])) {
+      case ChannelRecord::kMessage:
+        relay.message(std::string_view(reinterpret_cast<const char*>(data), length));
+        break;
+      case ChannelRecord::kFailed: {
+        int32_t values[2] = {};
+        if (length == sizeof values) std::memcpy(values, data, sizeof values);
+        relay.failed(static_cast<RunFailure>(values[0]), values[1]);
+        break;
+      }
+      case ChannelRecord::kDamage: relay.damage_passed_over(); break;
+      case ChannelRecord::kProgress: {
+        int64_t values[2] = {};
+        if (length != sizeof values) break;
+        std::memcpy(values, data, sizeof values);
+        progress_decoded_samples.store(values[0]);
+        progress_total_samples.store(values[1]);
+        break;
+      }
+      case ChannelRecord::kEnd:
+        if (length == sizeof result) {
+          std::memcpy(&result, data, sizeof result);
+          ended = true;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  if (!sent) {
+    relay.process_died();
+    engine_system_error(program_.c_str());
+    return engine_end_output(output, output_path, OutputEnd::kDiscard, 1);
+  }
+  if (!ended) {
+    end();
+    relay.process_died();
+    engine_message("The decoding process ended while it decoded '%s'.\n", input_path);
+    return engine_end_output(output, output_path, OutputEnd::kDiscard, 1);
+  }
+  dither_noise_seed = result.dither_seed;
+  if (!result.output_reached) {
+    // As a run by names, which would not have opened the output yet: nothing more is said.
+    output_file_close(output, false);
+    output_file_finish(output, OutputEnd::kDiscard, nullptr);
+    return result.status;
+  }
+  return engine_end_output(output, output_path, static_cast<OutputEnd>(result.end), result.status);
+}
