@@ -23,6 +23,9 @@ struct RunRequest {
   uint32_t dither_seed = 0;
   bool quiet = false;
   bool name_made = false;  // the output's name was made by the caller
+  // The processors the caller may use for this run, which the process cannot find out itself
+  // (a CPU quota is read from files); at most 255.
+  uint8_t cpus = 1;
   std::vector<std::string> arguments;
 };
 

@@ -27,6 +27,7 @@
 #include "dither.h"
 #include "sehexceptionhandler.h"
 #include "shared_state.h"
+#include "usable_cpus.h"
 
 #if defined(VELTRANE_HOSTILE_DECODER)
 #include "hostile_actions.h"
@@ -122,6 +123,7 @@ class Forwarder final : public RunMessageReceiver {
 
 void serve(Pending pending) {
   dither_noise_seed = pending.request.dither_seed;
+  limit_usable_cpus(pending.request.cpus);
   runs_quiet.store(pending.request.quiet);
   std::vector<std::string>& arguments = pending.request.arguments;
   std::vector<char*> vector;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "output_file.h"
 #include "sehexceptionhandler.h"
 #include "shared_state.h"
+#include "usable_cpus.h"
 
 extern char** environ;
 
@@ -171,6 +173,7 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
   request.quiet = runs_quiet.load();
   request.arguments = arguments;
   request.name_made = name_made;
+  request.cpus = static_cast<uint8_t>(std::min(usable_cpu_count(), 255));
   const std::vector<unsigned char> payload = encode_request(request);
   const int descriptors[2] = {fileno(input), fileno(output_file_stream(output))};
   // A process that died between runs is replaced once.

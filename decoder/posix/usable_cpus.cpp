@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,11 +68,19 @@ double quota_cpus() {
   return tightest;
 }
 
+std::atomic<int> g_parent_limit{0};
+
 }  // namespace
+
+void limit_usable_cpus(int count) {
+  g_parent_limit.store(count);
+}
 
 int usable_cpu_count() {
   int cpus = affinity_cpus();
   if (cpus <= 0) cpus = 1;
+  // The parent read the quota already; this process could not.
+  if (const int limit = g_parent_limit.load(); limit > 0) return std::min(cpus, limit);
   const double quota = quota_cpus();
   // A quota of 1.4 processors leaves too little for a second busy thread; 1.5 is worth it.
   if (quota > 0.0) cpus = std::min(cpus, static_cast<int>(quota + 0.5));

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+// Windows decodes in its own process: no parent's limit to take.
+void limit_usable_cpus(int) {}
+
 int usable_cpu_count() {
   DWORD_PTR process_mask = 0;
   DWORD_PTR system_mask = 0;

@@ -412,4 +412,19 @@ TEST(UsableProcessors, APinnedProcessRunsOnOneThread) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The confined decoding process can read no CPU quota: the count its parent found is its limit,
+// never raised above what its own affinity allows, and taken away again with 0.
+TEST(UsableProcessors, AParentsCountLimitsTheRun) {
+  const int own = usable_cpu_count();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  limit_usable_cpus(1);
+  EXPECT_EQ(usable_cpu_count(), 1);
+  limit_usable_cpus(CPU_COUNT(&allowed) + 8);
+  EXPECT_EQ(usable_cpu_count(), CPU_COUNT(&allowed));
+  limit_usable_cpus(0);
+  EXPECT_EQ(usable_cpu_count(), own);
+}
+
 }  // namespace
