@@ -36,7 +36,7 @@ peak_kib() {  # command...: peak resident memory in KiB
 
 # The contenders, each a command to which the input and the output are added.
 two=("$bin/ravelin" --quiet --rate 16000)
-one=(env VELTRANE_TEST_DECODE_THREADS=1 "$bin/ravelin_hooked" --quiet --rate 16000)
+one=(env VELTRANE_TEST_DECODE_THREADS=1 "$bin/hooked/ravelin_hooked" --quiet --rate 16000)
 pinned=(taskset -c 0 "${two[@]}")
 one_pinned=(taskset -c 0 "${one[@]}")
 
