@@ -34,7 +34,7 @@ struct FailedConversion {
 
 // A file converted, although the decoder had to pass over damage in it.
 struct DamagedConversion {
-  std::string path;      // as queued, UTF-8
+  std::string path;       // as queued, UTF-8
   KeptMessages messages;  // what the engine said during the file's run
 };
 

@@ -9,9 +9,9 @@
 
 struct KeptMessages {
   KeptMessages() = default;
-  // The whole of what a run said.
-  KeptMessages(std::string whole) : head(std::move(whole)) {}  // NOLINT(google-explicit-constructor)
-  KeptMessages(const char* whole) : head(whole) {}             // NOLINT(google-explicit-constructor)
+  // The whole of what a run said; implicit, as most runs' texts are whole.
+  KeptMessages(std::string whole) : head(std::move(whole)) {}
+  KeptMessages(const char* whole) : head(whole) {}
   KeptMessages(std::string first, size_t lines_left_out, std::string last)
       : head(std::move(first)), left_out(lines_left_out), tail(std::move(last)) {}
 

@@ -161,8 +161,8 @@ int filter_system_calls() {
     failed |= seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 0);
     // abort() and raise() signal the process itself, nothing else.
     const scmp_datum_t self = static_cast<scmp_datum_t>(getpid());
-    failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
-                               SCMP_A0(SCMP_CMP_EQ, self));
+    failed |=
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, self));
     // The crash dump: the thread list from the folder opened before confining, and the
     // process's own memory read through the kernel, so that a bad address fails a read only.
     failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(getdents64), 0);

@@ -192,8 +192,7 @@ void CrashFilter(int signal_number, siginfo_t* info, void* raw_context) {
 
   const MiniDumpWriteDumpFunction writer = g_miniDumpWriteDump;
   if (writer != nullptr) {
-    const int fd =
-        g_dumpDescriptor >= 0 ? g_dumpDescriptor : create_dump_file(report.time_stamp);
+    const int fd = g_dumpDescriptor >= 0 ? g_dumpDescriptor : create_dump_file(report.time_stamp);
     if (fd >= 0) {
       writer(fd, report);
       close(fd);
