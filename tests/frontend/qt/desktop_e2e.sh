@@ -169,6 +169,11 @@ if [ "$case_name" = hidden ]; then
   echo "create-on $name" >&3
   created() { grep -q '^created ' "$work/client.out"; }
   wait_for 30 created || fail "no object for the client: $(cat "$work/client.out")"
+  # The decoding process is held while the window is closed, so the batch cannot end before the
+  # close request arrives, however busy the machine (it decodes beside the window's process).
+  decoding_process() { decoder_pid="$(pgrep -P "$veltrane_pid" -f veltrane-decoder | head -1)"; }
+  wait_for 30 decoding_process || fail "no decoding process"
+  kill -STOP "$decoder_pid"
   # Sent again while it has not arrived: on a loaded machine the first can come before the new
   # window takes close requests, and a close request to a hidden window only hides it again.
   for attempt in 1 2 3 4 5; do
@@ -176,6 +181,7 @@ if [ "$case_name" = hidden ]; then
     wait_for 6 state_has "window=hidden" && break
     [ "$attempt" -lt 5 ] || fail "the close request did not hide the window"
   done
+  kill -CONT "$decoder_pid"
 fi
 
 wait_for 60 progress_shown || fail "no launcher-entry progress during the batch"
