@@ -135,12 +135,13 @@ row_disk_full() {
 
 row_interrupt_before_first_sample() {
   begin_row interrupt-before-first-sample
-  # The first two writes of each process held up for seconds each by strace: one of the decoding
-  # process's is the WAV header (a sanitizer's run-time may write once before it), so there is a
-  # moment when the output is open with no sample written, and Ctrl-C comes then (-f follows the
-  # decoding process). The leak checker cannot run under strace; it has its own runs.
+  # The first two writes of each process held up for eight seconds each by strace: one of the
+  # decoding process's is the WAV header (a sanitizer's run-time may write once before it), so
+  # there is a moment, long enough for this script to look on a loaded machine, when the output
+  # is open with no sample written, and Ctrl-C comes then (-f follows the decoding process). The
+  # leak checker cannot run under strace; it has its own runs.
   ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -o /dev/null -e trace=write \
-    -e inject=write:delay_enter=3000000:when=1..2 \
+    -e inject=write:delay_enter=8000000:when=1..2 \
     "$bin/ravelin" --quiet --rate 16000 "$work/long.opus" "$folder/out.wav" 2>"$row/err" &
   local tracer=$!
   pids+=("$tracer")
