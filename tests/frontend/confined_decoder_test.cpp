@@ -39,13 +39,13 @@ struct Recording {
 fixtures::LinkSpec link(int channels, std::int64_t frames, fixtures::SignalKind kind,
                         std::uint32_t rate = 48000,
                         fixtures::Damage damage = fixtures::Damage::none) {
-  fixtures::LinkSpec spec;
-  spec.channels = channels;
-  spec.frames = frames;
-  spec.signal.kind = kind;
-  spec.input_sample_rate = rate;
-  spec.damage = damage;
-  return spec;
+  fixtures::LinkSpec made;
+  made.channels = channels;
+  made.frames = frames;
+  made.signal.kind = kind;
+  made.input_sample_rate = rate;
+  made.damage = damage;
+  return made;
 }
 
 std::vector<Recording> five_recordings() {
