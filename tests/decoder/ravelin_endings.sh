@@ -147,7 +147,8 @@ row_interrupt_before_first_sample() {
   pids+=("$tracer")
   ravelin_started() { ravelin_pid="$(pgrep -P "$tracer")"; }
   wait_for 30 ravelin_started || fail "ravelin did not start"
-  wait_for 30 temporary_size || fail "the output was never opened"
+  wait_for 30 temporary_size || fail "the output was never opened (ravelin '$ravelin_pid'):" \
+    "$(ls -l /proc/"$ravelin_pid"/fd 2>&1)" "$(cat "$row/err")"
   [ "$(temporary_size)" = 0 ] || fail "written already: $(temporary_size) bytes"
   kill -INT "$ravelin_pid"
   ravelin_pid=$tracer
