@@ -145,7 +145,8 @@ row_interrupt_before_first_sample() {
     "$bin/ravelin" --quiet --rate 16000 "$work/long.opus" "$folder/out.wav" 2>"$row/err" &
   local tracer=$!
   pids+=("$tracer")
-  ravelin_started() { ravelin_pid="$(pgrep -P "$tracer")"; }
+  # By name: strace forks short-lived children of its own to probe ptrace before it starts ours.
+  ravelin_started() { ravelin_pid="$(pgrep -x -P "$tracer" ravelin)"; }
   wait_for 30 ravelin_started || fail "ravelin did not start"
   wait_for 30 temporary_size || fail "the output was never opened (ravelin '$ravelin_pid'):" \
     "$(ls -l /proc/"$ravelin_pid"/fd 2>&1)" "$(cat "$row/err")"
