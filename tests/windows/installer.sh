@@ -57,11 +57,19 @@ wait_for 60 programs_are 0 || fail "the installed program did not end on release
 touch "$work/one/end"
 wait "$client_pid" || fail "the client ended with status $?: $(cat "$work/one.out")"
 
-"$wine" msiexec /x "$msi_windows" /qn || fail "msiexec /x ended with status $?"
+# A registration of the user's own, naming the installed program: the uninstall removes it too.
+user_classes='HKCU\Software\Classes'
+"$wine" "$folder/veltrane.exe" /RegserverPerUser || fail "/RegserverPerUser ended with status $?"
+[ "$(key_value "$user_classes\\CLSID\\$clsid\\LocalServer32")" = \
+  '"C:\Program Files\Veltrane\veltrane.exe"' ] || fail "no registration for the user"
+
+"$wine" msiexec /x "$msi_windows" /qn /l*v "$(windows_path "$work/remove.log")" ||
+  fail "msiexec /x ended with status $?: $(tr -d "\r\0" <"$work/remove.log" | grep -a -v "^Property" | tail -n 60)"
 [ ! -e "$folder" ] || fail "left in Program Files: $(ls -A "$folder")"
 [ -z "$(shortcuts)" ] || fail "the shortcut is still there"
 for key in "Veltrane.Application" "CLSID\\$clsid" "TypeLib\\$libid" "Interface\\$iid"; do
   has_key "$classes\\$key" && fail "left $classes\\$key"
+  has_key "$user_classes\\$key" && fail "left $user_classes\\$key"
 done
 uninstall_entry && fail "the uninstall entry is still there"
 echo "PASS"
