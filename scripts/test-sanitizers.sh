@@ -18,10 +18,14 @@ step() {  # title, then the command
   echo "== $title: $(($(date +%s) - start)) s"
 }
 
-build() {  # folder, then options
+# Line tables only (-g1): a report still names each frame's function, file and line, and full
+# debug information made the instrumented builds take two to three times as long to compile.
+build() {  # folder, optimisation, then options
   folder="$1"
-  shift
+  flags="$2 -g1 -DNDEBUG"
+  shift 2
   cmake -S "$root" -B "$root/$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" \
     -DVELTRANE_BENCH=OFF -DVELTRANE_WERROR="${VELTRANE_WERROR:-OFF}" "$@" >/dev/null
   cmake --build "$root/$folder" -j "$jobs"
 }
@@ -36,10 +40,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 tsan_options="halt_on_error=1:second_deadlock_stack=1"
 export TSAN_OPTIONS="$tsan_options:suppressions=$root/tests/tsan.supp"
 
-step "AddressSanitizer build" build build-asan -DVELTRANE_ASAN=ON
+# AddressSanitizer at -O1, the level its makers advise; ThreadSanitizer at -O2, since its runs are
+# the slow ones.
+step "AddressSanitizer build" build build-asan -O1 -DVELTRANE_ASAN=ON
 step "AddressSanitizer tests" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE crash
-step "ThreadSanitizer build" build build-tsan -DVELTRANE_TSAN=ON \
+step "ThreadSanitizer build" build build-tsan -O2 -DVELTRANE_TSAN=ON \
   "-DVELTRANE_TEST_FOLDERS=decoder-threads;frontend;packaging"
 step "ThreadSanitizer tests" \
   ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L "frontend|window|engine_threads" -LE e2e

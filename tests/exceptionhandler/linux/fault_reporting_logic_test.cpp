@@ -195,7 +195,7 @@ std::vector<uint8_t> build_block(BlockShape shape) {
   }
   block.end();
   std::vector<uint8_t> bytes = block.bytes();
-  if (shape == BlockShape::Truncated) bytes.resize(bytes.size() - 6);
+  if (shape == BlockShape::Truncated) bytes.erase(bytes.end() - 6, bytes.end());
   return bytes;
 }
 
