@@ -3,6 +3,8 @@
 // serves the whole batch, and a crash of that process fails its file alone.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,37 @@ void decode_in_this_process(const fs::path& folder, const std::vector<Recording>
   }
 }
 
+// Whether a decoding process that `parent` started still runs, two minutes after the parent
+// ended at the latest: it must end with its parent.
+bool decoder_outlives(unsigned long parent) {
+  for (int look = 0; look < 1200; ++look) {
+    bool running = false;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return true;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+      if (entry.th32ParentProcessID == parent &&
+          _wcsicmp(entry.szExeFile, L"veltrane-decoder.exe") == 0) {
+        running = true;
+      }
+    }
+    CloseHandle(snapshot);
+    if (!running) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
+// How many entries `folder` holds.
+size_t entries_in(const fs::path& folder) {
+  size_t entries = 0;
+  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(folder))
+    ++entries;
+  return entries;
+}
+
 std::vector<std::string> dumps_in(const fs::path& folder) {
   std::vector<std::string> dumps;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -158,7 +191,11 @@ TEST(ConfinedDecoder, BatchWavsAreTheBytesOfTheEngineInOneProcess) {
   EXPECT_EQ(std::set<unsigned long>(decoders.begin(), decoders.end()).size(), 1u) << batch.report;
   EXPECT_NE(decoders[0], self[0]);
   EXPECT_NE(decoders[0], GetCurrentProcessId());
-  EXPECT_TRUE(dumps_in(programs.folder.path()).empty());
+  // Inside a job of its own (Wine takes the job's limits but enforces few of them).
+  EXPECT_EQ(numbers_after(batch.report, "in-job").size(), decoders.size()) << batch.report;
+  // It ended with the worker, and its dump file with it: beside the programs, nothing new.
+  EXPECT_FALSE(decoder_outlives(self[0]));
+  EXPECT_EQ(entries_in(programs.folder.path()), 2u);
 }
 
 // A hostile file's attempt and what must come of it.
@@ -226,18 +263,14 @@ TEST_P(HostileRecording, IsRefusedOrEndsOnlyItsOwnProcess) {
     EXPECT_EQ(run.report.find("could not be converted"), std::string::npos) << run.report;
     EXPECT_TRUE(dumps.empty());
   }
-  // Beside the programs, nothing but the dump: no temporary of its file left.
-  size_t program_entries = 0;
-  for ([[maybe_unused]] const fs::directory_entry& entry :
-       fs::directory_iterator(programs.folder.path())) {
-    ++program_entries;
-  }
-  EXPECT_EQ(program_entries, 2u + dumps.size());
+  // Once the decoding process has ended with the worker, nothing but the dump beside the
+  // programs: no file made for a dump is left.
+  const std::vector<unsigned long> self = numbers_after(run.report, "self");
+  ASSERT_EQ(self.size(), 1u) << run.report;
+  EXPECT_FALSE(decoder_outlives(self[0]));
+  EXPECT_EQ(entries_in(programs.folder.path()), 2u + dumps.size());
   // Nothing but the WAVs was made beside the recordings.
-  size_t entries = 0;
-  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
-    ++entries;
-  EXPECT_EQ(entries, 6u);
+  EXPECT_EQ(entries_in(folder.path()), 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attempts, HostileRecording, testing::Values(Attempt{"fault", true}),

@@ -1,7 +1,8 @@
 // worker_batch: the window's worker over a batch, as the window converts a drop, in a process of
 // its own. Writes to REPORT the batch's last word ("last TEXT"), its details ("details LINE"
 // each), its own process id ("self PID") and, each time a file after the first is announced,
-// the decoding processes it has started that are alive then ("decoder PID").
+// the decoding processes it has started that are alive then ("decoder PID", then "in-job PID"
+// for one inside a job).
 //
 //   worker_batch REPORT FILE...
 #include <windows.h>
@@ -62,7 +63,14 @@ int main(int argc, char** argv) {
   window.on_status_text([&](const std::string&) {
     std::lock_guard lock(report_mutex);
     if (++announced < 2) return;
-    for (const DWORD child : decoding_children()) report << "decoder " << child << "\n";
+    for (const DWORD child : decoding_children()) {
+      report << "decoder " << child << "\n";
+      const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, child);
+      BOOL in_job = FALSE;
+      if (process != nullptr && IsProcessInJob(process, nullptr, &in_job) && in_job)
+        report << "in-job " << child << "\n";
+      if (process != nullptr) CloseHandle(process);
+    }
   });
   // Queued before the worker starts: each file's place is then shown against the whole batch.
   for (const std::string& path : files) queue_input_path(path);
