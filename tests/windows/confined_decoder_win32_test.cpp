@@ -273,6 +273,40 @@ TEST_P(HostileRecording, IsRefusedOrEndsOnlyItsOwnProcess) {
   EXPECT_EQ(entries_in(folder.path()), 6u);
 }
 
+// ravelin.exe decodes a file in the same decoding process: the same bytes as the engine in one
+// process, and a crash there fails that run only, with its dump beside the program and no WAV.
+TEST(ConfinedDecoder, RavelinDecodesInTheDecodingProcess) {
+  const TempDir programs;
+  const std::string ravelin = programs.file("ravelin.exe");
+  fs::copy_file(RAVELIN_PATH, ravelin);
+  fs::copy_file(HOSTILE_DECODER_PATH, programs.file("veltrane-decoder.exe"));
+  const TempDir folder;
+  const TempDir reference;
+  const std::vector<Recording> recordings = {
+      {"speech.opus", {link(2, 48000, fixtures::SignalKind::speech, 16000)}}};
+  write_recordings(folder.path(), recordings);
+  write_recordings(reference.path(), recordings);
+  fixtures::write_opus_file(folder.file("hostile-fault.opus"), recordings[0].links);
+  auto run_ravelin = [&](const std::string& name) {
+    const std::wstring line = L"\"" + fs::path(ravelin).wstring() + L"\" --rate 16000 \"" +
+                              (folder.path() / name).wstring() + L"\" \"" +
+                              fs::path(wav_of(folder.path(), name)).wstring() + L"\"";
+    return windows_test::run_process(line, {});
+  };
+
+  ASSERT_EQ(run_ravelin("speech.opus"), 0u);
+  decode_in_this_process(reference.path(), recordings);
+  const std::vector<unsigned char> wav = read_bytes(wav_of(folder.path(), "speech.opus"));
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_TRUE(wav == read_bytes(wav_of(reference.path(), "speech.opus")));
+  EXPECT_TRUE(dumps_in(programs.path()).empty());
+
+  EXPECT_EQ(run_ravelin("hostile-fault.opus"), 1u);
+  EXPECT_FALSE(fs::exists(wav_of(folder.path(), "hostile-fault.opus")));
+  EXPECT_EQ(entries_in(folder.path()), 3u);
+  EXPECT_EQ(dumps_in(programs.path()).size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Attempts, HostileRecording, testing::Values(Attempt{"fault", true}),
                          [](const testing::TestParamInfo<Attempt>& info) {
                            return std::string(info.param.action);
