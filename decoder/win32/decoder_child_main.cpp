@@ -243,6 +243,14 @@ int main(int argc, char** argv) {
   const HANDLE dump = handle_argument(argv[4]);
   write_dump_to(dump != nullptr ? dump : INVALID_HANDLE_VALUE);
   harden();
+  // From here on the runs' messages reach the parent's standard error through it, over the pipe:
+  // what the engine also writes to standard error goes nowhere.
+  std::fflush(stderr);
+  const int nowhere = _open("NUL", _O_WRONLY | _O_BINARY);
+  if (nowhere >= 0) {
+    _dup2(nowhere, _fileno(stderr));
+    _close(nowhere);
+  }
   std::thread(read_requests).detach();
   Requests& all = requests();
   for (;;) {

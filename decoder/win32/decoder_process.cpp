@@ -159,6 +159,19 @@ HANDLE decoder_job() {
   return job;
 }
 
+// The run time's number for why the system could not start the process.
+int errno_for(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    default: return EINVAL;
+  }
+}
+
 void close_handle(HANDLE* handle) {
   if (*handle != nullptr && *handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
   *handle = INVALID_HANDLE_VALUE;
@@ -211,15 +224,26 @@ DecoderProcess::~DecoderProcess() {
 bool DecoderProcess::start() {
   if (handles_ == nullptr) handles_ = new Handles;
   Handles& own = *handles_;
-  if (own.reading.hEvent == nullptr || own.writing.hEvent == nullptr) return false;
+  if (own.reading.hEvent == nullptr || own.writing.hEvent == nullptr) {
+    errno = ENOMEM;
+    return false;
+  }
   ChildPipes child;
-  if (!make_decoder_pipes(&own.pipes, &child)) return false;
+  if (!make_decoder_pipes(&own.pipes, &child)) {
+    errno = errno_for(GetLastError());
+    return false;
+  }
   // Its dump, should it fault: it may create no file, so it writes into one of ours, which gets
   // a dump's name only if a dump is written into it.
   own.dump = make_child_dump_file();
-  // Its standard error is ours, for what it says of its confinement.
+  // Its standard error is where ours writes now, for what it says of its confinement (the runs'
+  // messages come over the pipe).
   HANDLE error = INVALID_HANDLE_VALUE;
-  const HANDLE our_error = GetStdHandle(STD_ERROR_HANDLE);
+  const int error_descriptor = _fileno(stderr);
+  // -2: a stream with no handle beneath (a program without a console).
+  const intptr_t raw_error = error_descriptor >= 0 ? _get_osfhandle(error_descriptor) : -1;
+  const HANDLE our_error =
+      raw_error == -1 || raw_error == -2 ? nullptr : reinterpret_cast<HANDLE>(raw_error);
   if (our_error != nullptr && our_error != INVALID_HANDLE_VALUE) {
     DuplicateHandle(GetCurrentProcess(), our_error, GetCurrentProcess(), &error, 0, TRUE,
                     DUPLICATE_SAME_ACCESS);
@@ -237,9 +261,10 @@ bool DecoderProcess::start() {
   InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
   std::vector<unsigned char> list_memory(list_size);
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
-  bool listed = InitializeProcThreadAttributeList(list, 1, 0, &list_size) &&
-                UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                          count * sizeof(HANDLE), nullptr, nullptr);
+  const bool list_made = InitializeProcThreadAttributeList(list, 1, 0, &list_size) != 0;
+  const bool listed =
+      list_made && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                             count * sizeof(HANDLE), nullptr, nullptr);
 
   STARTUPINFOEXW startup = {};
   startup.StartupInfo.cb = sizeof startup;
@@ -263,21 +288,28 @@ bool DecoderProcess::start() {
   BOOL created = FALSE;
   if (listed) {
     const HANDLE token = restricted_token();
+    DWORD refused = ERROR_ACCESS_DENIED;
     if (token != nullptr) {
       created = CreateProcessAsUserW(token, program.c_str(), command.data(), nullptr, nullptr, TRUE,
                                      flags, nullptr, nullptr, &startup.StartupInfo, &started);
+      refused = GetLastError();
       CloseHandle(token);
     }
-    if (!created) {
+    // A program that is not there or no program is no matter of the token.
+    const bool program_unusable = refused == ERROR_FILE_NOT_FOUND ||
+                                  refused == ERROR_PATH_NOT_FOUND ||
+                                  refused == ERROR_BAD_EXE_FORMAT;
+    if (!created && !program_unusable) {
       say_once(token_said,
                "the decoding process runs with this program's own rights: the system refused "
                "it a restricted token at low integrity.");
       created = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, flags,
                                nullptr, nullptr, &startup.StartupInfo, &started);
     }
-    DeleteProcThreadAttributeList(list);
+    if (!created && program_unusable) SetLastError(refused);
   }
   const DWORD start_error = GetLastError();
+  if (list_made) DeleteProcThreadAttributeList(list);
   for (HANDLE handle : {child.requests, child.records, error}) {
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
   }
@@ -447,6 +479,11 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     const size_t length = static_cast<size_t>(size) - 1;
     switch (static_cast<ChannelRecord>(own.record[0])) {
       case ChannelRecord::kMessage:
+        // Written to standard error here, as the engine writes it in a run of this process: a
+        // handle given to the decoding process would write at a position of its own, not where
+        // this process's run time writes now.
+        std::fwrite(data, 1, length, stderr);
+        std::fflush(stderr);
         relay.message(std::string_view(reinterpret_cast<const char*>(data), length));
         break;
       case ChannelRecord::kFailed: {
