@@ -72,14 +72,25 @@ bool pipe_send(HANDLE pipe, ChannelRecord kind, const void* payload, size_t size
 
 long pipe_receive(HANDLE pipe, std::vector<unsigned char>* message) {
   message->resize(kMessageBytes);
+  size_t have = 0;
   for (;;) {
     DWORD got = 0;
-    if (ReadFile(pipe, message->data(), static_cast<DWORD>(message->size()), &got, nullptr)) {
+    if (ReadFile(pipe, message->data() + have, static_cast<DWORD>(message->size() - have), &got,
+                 nullptr)) {
+      have += got;
       // An empty message is no record: wait for the next.
-      if (got == 0) continue;
-      message->resize(got);
-      return static_cast<long>(got);
+      if (have == 0) continue;
+      message->resize(have);
+      return static_cast<long>(have);
     }
-    return GetLastError() == ERROR_MORE_DATA ? -1 : 0;
+    if (GetLastError() != ERROR_MORE_DATA) return 0;
+    // A request longer than most (a run's long names): the rest of the message, read whole.
+    have += got;
+    DWORD left = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, &left) || left == 0 ||
+        have + left > kLongestRequest) {
+      return -1;
+    }
+    message->resize(have + left);
   }
 }

@@ -32,6 +32,9 @@ constexpr size_t kMessageBytes = kRecordBytes + 64;
 // peer is gone.
 bool pipe_send(HANDLE pipe, ChannelRecord kind, const void* payload, size_t size);
 
+// A request carries a run's arguments, whose names may be long.
+constexpr size_t kLongestRequest = size_t{1} << 20;
+
 // Reads one message into `message` on a handle opened without overlapping. Its size, 0 when the
-// peer is gone, -1 for a message too long.
+// peer is gone, -1 for a message longer than kLongestRequest.
 long pipe_receive(HANDLE pipe, std::vector<unsigned char>* message);
