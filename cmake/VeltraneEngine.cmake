@@ -16,14 +16,16 @@ set(VELTRANE_ENGINE_SOURCES
   file_url.cpp
   range_diagnostics.cpp
   opus_packet_parse.cpp
+  decoder_records.cpp
 )
 # Playback and files on the system's own interfaces, each platform's in a folder of its own. The
 # playback queue (audio_device_queue) is portable and serves the platforms whose PCM blocks.
 if(WIN32)
   list(APPEND VELTRANE_ENGINE_SOURCES
     win32/audio_device_winmm.cpp win32/file_open.cpp win32/output_file.cpp win32/output_stream.cpp
-    win32/usable_cpus.cpp win32/wide_text.cpp)
-  set(VELTRANE_ENGINE_SYSTEM_LIBRARIES winmm advapi32)
+    win32/usable_cpus.cpp win32/wide_text.cpp win32/decoder_process.cpp win32/decoder_pipes.cpp)
+  # The decoding process's parent reads its crash dump's header through the fault reporter.
+  set(VELTRANE_ENGINE_SYSTEM_LIBRARIES winmm advapi32 veltrane_fault_reporting)
 else()
   list(APPEND VELTRANE_ENGINE_SOURCES
     audio_device_queue.cpp posix/audio_device_alsa.cpp posix/process_priority.cpp posix/file_open.cpp
@@ -93,8 +95,12 @@ endfunction()
 # it links the system-call filter's library.
 function(veltrane_add_decoding_program name engine)
   cmake_parse_arguments(PARSE_ARGV 2 arg "EXCLUDE_FROM_ALL" "" "DEFINITIONS;INCLUDES")
-  set(sources ${PROJECT_SOURCE_DIR}/decoder/posix/decoder_child_main.cpp
-    ${PROJECT_SOURCE_DIR}/decoder/posix/confinement.cpp)
+  if(WIN32)
+    set(sources ${PROJECT_SOURCE_DIR}/decoder/win32/decoder_child_main.cpp)
+  else()
+    set(sources ${PROJECT_SOURCE_DIR}/decoder/posix/decoder_child_main.cpp
+      ${PROJECT_SOURCE_DIR}/decoder/posix/confinement.cpp)
+  endif()
   if(arg_EXCLUDE_FROM_ALL)
     add_executable(${name} EXCLUDE_FROM_ALL ${sources})
   else()
@@ -106,7 +112,11 @@ function(veltrane_add_decoding_program name engine)
     target_compile_definitions(${name} PRIVATE VELTRANE_SANITIZED)
   endif()
   target_include_directories(${name} PRIVATE ${arg_INCLUDES})
-  target_link_libraries(${name} PRIVATE ${engine} PkgConfig::SECCOMP veltrane_warnings)
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE ${engine} veltrane_warnings)
+  else()
+    target_link_libraries(${name} PRIVATE ${engine} PkgConfig::SECCOMP veltrane_warnings)
+  endif()
   # Its dumps go into a file its parent made (see decoder_process.cpp).
   veltrane_add_crash_handler(${name})
 endfunction()

@@ -37,6 +37,11 @@ class DecoderProcess {
 
   std::string program_;
   int process_ = -1;
+#if defined(_WIN32)
+  struct Handles;  // the process, its job, its pipes, its dump file
+  Handles* handles_ = nullptr;
+#else
   int channel_ = -1;
   int dump_ = -1;  // the unnamed file its crash dump would go to
+#endif
 };

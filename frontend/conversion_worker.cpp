@@ -14,9 +14,7 @@
 #include "conversion_event.h"
 #include "conversion_queue.h"
 #include "decoder_main.h"
-#if !defined(_WIN32)
 #include "decoder_process.h"
-#endif
 #include "named_input.h"
 #include "path_rules.h"
 #include "run_log.h"
@@ -76,27 +74,17 @@ bool worth_a_run(const char* input_path, bool opus_name) {
 
 // Converts one Opus path (or Ogg audio holding Opus), or passes over any other. `output_path` holds
 // the same path as `input_path` and becomes the output name.
-#if defined(_WIN32)
-// The engine decodes in this process.
-struct Decoder {};
-#else
 // The recording's bytes are parsed in a confined process of their own, one per worker, started
 // again after it dies.
 struct Decoder {
   DecoderProcess process{decoding_program_beside_self()};
 };
-#endif
 
-// Runs the engine on one file, whose output name the worker made.
+// Runs the engine on one file, whose output name the worker made: nothing but a regular file
+// there is written.
 int decode_file(Decoder& decoder, char** arguments, int count, RunLog& log) {
-#if defined(_WIN32)
-  (void)decoder;
-  // The WAV's name is ours, not the user's: nothing but a regular file there is written.
-  return decoder_main(count, arguments, log, RunSetup{.output_name_made = true});
-#else
   const std::vector<std::string> vector(arguments, arguments + count);
   return decoder.process.run(vector, arguments[count - 2], arguments[count - 1], true, log);
-#endif
 }
 
 void deal_with_entry(WindowRequests& window, Decoder& decoder, char* input_path,

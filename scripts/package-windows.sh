@@ -16,7 +16,7 @@ while [ $# -ge 2 ]; do
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   stage=$(mktemp -d)
   # wixl reads source files by paths relative to where it runs.
-  cp "$build/bin/veltrane.exe" "$build/bin/ravelin.exe" "$stage/"
+  cp "$build/bin/veltrane.exe" "$build/bin/ravelin.exe" "$build/bin/veltrane-decoder.exe" "$stage/"
   cp "$root/frontend/win32/veltrane.ico" "$stage/"
   msi="$build/veltrane-$version-$arch.msi"
   (cd "$stage" && wixl --arch "$arch" -D Version="$version" -D Arch="$arch" -D BinDir=. \

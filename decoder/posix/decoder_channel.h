@@ -1,49 +1,17 @@
-// The records between a program and its decoding process, one per datagram on a sequenced-packet
-// socket pair: requests and stops one way; messages, progress and each run's end the other.
+// The records (decoder_records.h) between a program and its decoding process, one per datagram
+// on a sequenced-packet socket pair.
 #pragma once
 
 #include <sys/types.h>
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
-enum class ChannelRecord : uint8_t {
-  kRun = 'R',       // parent: a run's arguments, with the input and output descriptors
-  kStop = 'S',      // parent: stop the run in progress, as Cancel or a signal would
-  kMessage = 'M',   // child: text the run wrote to standard error
-  kFailed = 'F',    // child: why the run fails (reason, errno)
-  kDamage = 'D',    // child: the run passed over damage
-  kProgress = 'P',  // child: progress_decoded_samples and progress_total_samples
-  kEnd = 'E',       // child: the run's status, what its output must get, the dither generator
-};
-
-// A run as the parent asks for it.
-struct RunRequest {
-  uint32_t dither_seed = 0;
-  bool quiet = false;
-  bool name_made = false;  // the output's name was made by the caller
-  // The processors the caller may use for this run, which the process cannot find out itself
-  // (a CPU quota is read from files); at most 255.
-  uint8_t cpus = 1;
-  std::vector<std::string> arguments;
-};
-
-// A run's end as the child reports it.
-struct RunEnd {
-  int32_t status = 1;
-  bool output_reached = false;
-  int32_t end = 0;  // OutputEnd
-  uint32_t dither_seed = 0;
-};
+#include "decoder_records.h"
 
 // The descriptor the decoding process finds its channel at.
 constexpr int kChannelDescriptor = 3;
 // Where it finds the file its crash dump goes to, when its parent keeps dumps.
 constexpr int kDumpDescriptor = 4;
-
-// Largest record; longer message text goes in several.
-constexpr size_t kRecordBytes = 16 * 1024;
 
 // Sends one record, with `descriptors` (count 0..2) passed along. False when the peer is gone.
 bool channel_send(int channel, ChannelRecord kind, const void* payload, size_t size,
@@ -52,6 +20,3 @@ bool channel_send(int channel, ChannelRecord kind, const void* payload, size_t s
 // Receives one record into `payload` (its kind first); descriptors that came with it are put in
 // `descriptors` (up to 2, the rest -1). 0 when the peer is gone, -1 on an error, else the size.
 ssize_t channel_receive(int channel, std::vector<unsigned char>* payload, int descriptors[2]);
-
-std::vector<unsigned char> encode_request(const RunRequest& request);
-bool decode_request(const unsigned char* data, size_t size, RunRequest* request);

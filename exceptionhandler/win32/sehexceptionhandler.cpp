@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "dump_name.h"
 #include "file_version_info.h"
@@ -30,6 +32,9 @@ using SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid
 // The dump name's version tag, built once at installation: the filter reads no file and
 // allocates nothing while the process is broken.
 char g_versionTag[64];
+
+// Set by write_dump_to(): the file the dump goes to, for a process that creates none.
+HANDLE g_dumpFile = INVALID_HANDLE_VALUE;
 
 // Creates the dump file beside the executable, replacing one of the same name. Only fixed
 // buffers and system calls: the heap or a lock of the run time may be what broke.
@@ -104,7 +109,7 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
     exception.ClientPointers = TRUE;
     const MiniDumpWriteDumpFunction writer = g_miniDumpWriteDump;
     if (writer != nullptr) {
-      HANDLE file = create_dump_file();
+      HANDLE file = g_dumpFile != INVALID_HANDLE_VALUE ? g_dumpFile : create_dump_file();
       if (file != INVALID_HANDLE_VALUE) {
         writer(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &exception,
                nullptr, nullptr);
@@ -117,6 +122,80 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
   TerminateProcess(GetCurrentProcess(), record->ExceptionCode);
   // TerminateProcess does not return for the current process; should it fail, end this way.
   ExitProcess(record->ExceptionCode);
+}
+
+void write_dump_to(HANDLE file) {
+  g_dumpFile = file;
+}
+
+namespace {
+
+bool delete_when_closed(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
+}  // namespace
+
+HANDLE make_child_dump_file() {
+  if (g_dumpDirectory[0] == L'\0') return INVALID_HANDLE_VALUE;
+  static volatile LONG made = 0;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    wchar_t name[MAX_PATH + 64];
+    _snwprintf(name, MAX_PATH + 64, L"%ls\\~decoder-dump-%lu-%ld.tmp", g_dumpDirectory,
+               GetCurrentProcessId(), InterlockedIncrement(&made));
+    name[MAX_PATH + 63] = L'\0';
+    // New, never a file that was there before; gone with its last handle unless kept.
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      if (delete_when_closed(file, true)) return file;
+      CloseHandle(file);
+      DeleteFileW(name);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return INVALID_HANDLE_VALUE;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+void keep_child_dump_file(HANDLE file) {
+  if (file == INVALID_HANDLE_VALUE) return;
+  // The writer puts its header first: a file without one holds no dump.
+  uint32_t header[6] = {};
+  DWORD got = 0;
+  OVERLAPPED at_start = {};
+  char name[kDumpNameSize];
+  // The header's time stamp, in seconds since 1970, dates the dump as its own filter would.
+  if (ReadFile(file, header, sizeof header, &got, &at_start) && got == sizeof header &&
+      std::memcmp(header, "MDMP", 4) == 0 &&
+      format_dump_name(utc_time_from_epoch_seconds(header[5]), g_versionTag, name, sizeof name)) {
+    wchar_t target[MAX_PATH + kDumpNameSize];
+    const int length =
+        _snwprintf(target, MAX_PATH + kDumpNameSize, L"%ls\\%hs", g_dumpDirectory, name);
+    if (length > 0 && length < static_cast<int>(MAX_PATH + kDumpNameSize)) {
+      std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t));
+      auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+      // Never over another file: a dump of the same second keeps its name.
+      rename->ReplaceIfExists = FALSE;
+      rename->RootDirectory = nullptr;
+      rename->FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
+      std::memcpy(rename->FileName, target, length * sizeof(wchar_t));
+      if (delete_when_closed(file, false)) {
+        if (SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                       static_cast<DWORD>(buffer.size()))) {
+          FILE_BASIC_INFO basic = {};
+          basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+          SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+        } else {
+          delete_when_closed(file, true);
+        }
+      }
+    }
+  }
+  CloseHandle(file);
 }
 
 CSEHExceptionHandler::CSEHExceptionHandler() {

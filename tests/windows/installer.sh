@@ -1,8 +1,9 @@
 #!/bin/bash
 # The MSI under Wine: built from the WiX source with wixl (scripts/package-windows.sh),
-# `msiexec /i ... /qn` installs both programs into Program Files with the Start-menu shortcut,
-# the automation server's registration and the uninstall entry; the installed veltrane.exe
-# serves a cscript client; `msiexec /x` removes every file and key again.
+# `msiexec /i ... /qn` installs the programs (the window, ravelin and the decoding process) into
+# Program Files with the Start-menu shortcut, the automation server's registration and the
+# uninstall entry; the installed veltrane.exe serves a cscript client; `msiexec /x` removes every
+# file and key again.
 #   installer.sh BUILD_DIR ARCH WINDOW_PROBE_EXE CLIENT_JS PREFIX
 set -euo pipefail
 . "$(dirname "$0")/wine_gui.sh"
@@ -28,7 +29,7 @@ shortcuts() { find "$WINEPREFIX/drive_c" -name 'Veltrane.lnk' 2>/dev/null; }
 uninstall_entry() { "$wine" reg query "$uninstall" /s 2>/dev/null | tr -d '\r' | grep -q 'DisplayName.*REG_SZ.*Veltrane$'; }
 
 "$wine" msiexec /i "$msi_windows" /qn || fail "msiexec /i ended with status $?"
-for program in veltrane.exe ravelin.exe; do
+for program in veltrane.exe ravelin.exe veltrane-decoder.exe; do
   [ -s "$folder/$program" ] || fail "$program is not in Program Files"
 done
 [ -n "$(shortcuts)" ] || fail "no Start-menu shortcut"

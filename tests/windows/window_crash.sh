@@ -25,6 +25,8 @@ for row in main worker; do
   app="$work/app-$row"
   mkdir -p "$app"
   cp "$veltrane" "$app/veltrane.exe"
+  # Its decoding process, which it finds beside itself.
+  cp "$(dirname "$veltrane")/veltrane-decoder.exe" "$app/"
   # No registration switch needed: the program registers itself and shows its window.
   "$wine" "$app/veltrane.exe" >"$work/$row.out" 2>&1 &
   pid=$!

@@ -291,8 +291,10 @@ bool executable_range(DWORD process, ULONG_PTR& begin, ULONG_PTR& end) {
 }
 
 // Points the thread's next instruction at an address where nothing is mapped. With
-// `only_in_program`, waits (up to about ten seconds) for a moment when the thread runs the
-// program's own code rather than the system's, so that the fault is one of the program's.
+// `only_in_program`, waits (about two seconds) for a moment when the thread runs the program's own
+// code rather than the system's, so that the fault is one of the program's; a thread that waits
+// nearly all the time (the worker, while its decoding process converts) is then taken wherever it
+// is, and faults when its wait returns.
 bool make_thread_fault(DWORD process, DWORD thread_id, bool only_in_program) {
   ULONG_PTR begin = 0;
   ULONG_PTR end = 0;
@@ -311,7 +313,8 @@ bool make_thread_fault(DWORD process, DWORD thread_id, bool only_in_program) {
 #else
       ULONG_PTR& instruction = context.Eip;
 #endif
-      if (!only_in_program || (instruction >= begin && instruction < end)) {
+      const bool anywhere = !only_in_program || attempt >= 2000;
+      if (anywhere || (instruction >= begin && instruction < end)) {
 #if defined(_M_X64) || defined(__x86_64__)
         // In the middle of a function the stack holds no return address where the system's
         // unwinder looks for one: push the interrupted instruction as if it had made a call, so

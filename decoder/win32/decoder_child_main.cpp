@@ -1,0 +1,266 @@
+// veltrane-decoder.exe: the confined process that decodes for the window. Started suspended by
+// its parent with a restricted token at low integrity, inside a job; it inherits only its two
+// pipes, the file its crash dump would go to and standard error, whose values its command line
+// gives. It hardens itself further before it reads a request, then decodes one run after another
+// from the file handles each request brings.
+//
+//   veltrane-decoder.exe --serve REQUESTS RECORDS DUMP   (DUMP 0: none)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decoder_main.h"
+#include "decoder_pipes.h"
+#include "dither.h"
+#include "sehexceptionhandler.h"
+#include "shared_state.h"
+#include "usable_cpus.h"
+
+#if defined(VELTRANE_HOSTILE_DECODER)
+#include "hostile_actions_win32.h"
+#endif
+
+namespace {
+
+HANDLE requests_pipe = INVALID_HANDLE_VALUE;
+HANDLE records_pipe = INVALID_HANDLE_VALUE;
+
+// Records come from both threads; each goes out whole.
+std::mutex& send_mutex() {
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+
+void send(ChannelRecord kind, const void* payload, size_t size) {
+  std::lock_guard lock(send_mutex());
+  pipe_send(records_pipe, kind, payload, size);
+}
+
+// A run's request as the reader thread hands it to the decoding thread.
+struct Pending {
+  RunRequest request;
+  int input = -1;
+  int output = -1;
+};
+
+struct Requests {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<Pending> queue;
+};
+
+Requests& requests() {
+  static Requests* const all = new Requests;
+  return *all;
+}
+
+// Runs received and not yet ended: while there are none, the reader sleeps until the parent
+// writes.
+std::atomic<int> runs_open{0};
+
+// The run's progress as the engine keeps it, for the parent to keep the same way.
+void send_progress(int64_t* last_sent) {
+  if (runs_open.load() == 0) return;
+  const int64_t decoded = progress_decoded_samples.load();
+  if (decoded == *last_sent) return;
+  *last_sent = decoded;
+  const int64_t values[2] = {decoded, progress_total_samples.load()};
+  send(ChannelRecord::kProgress, values, sizeof values);
+}
+
+// A descriptor of the run time's for a handle the parent put into this process; -1, with the
+// handle closed, when there is none to be had.
+int descriptor_of(uint64_t value, int flags) {
+  const auto handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
+  if (handle == nullptr) return -1;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (descriptor < 0) CloseHandle(handle);
+  return descriptor;
+}
+
+// The one reader of the requests: runs go to the decoding thread, a stop clears the flag the run
+// looks at, and a parent that is gone ends the process. Sends progress while a run is open, and
+// only when there is some: a run that stops making progress goes silent for the watchdog.
+void read_requests() {
+  int64_t last_sent = -1;
+  std::vector<unsigned char> message;
+  for (;;) {
+    // While a run is open, a look every 50 ms, so that its progress goes out between requests.
+    while (runs_open.load() > 0) {
+      DWORD waiting = 0;
+      if (!PeekNamedPipe(requests_pipe, nullptr, 0, nullptr, &waiting, nullptr)) _exit(0);
+      if (waiting > 0) break;
+      Sleep(50);
+      send_progress(&last_sent);
+    }
+    const long size = pipe_receive(requests_pipe, &message);
+    if (size == 0) _exit(0);
+    if (size < 0) _exit(2);
+    const auto kind = static_cast<ChannelRecord>(message[0]);
+    if (kind == ChannelRecord::kStop) {
+      conversion_active.store(false);
+    } else if (kind == ChannelRecord::kRun) {
+      uint64_t handles[2];
+      if (static_cast<size_t>(size) < 1 + sizeof handles) _exit(2);
+      std::memcpy(handles, message.data() + 1, sizeof handles);
+      Pending pending;
+      if (!decode_request(message.data() + 1 + sizeof handles,
+                          static_cast<size_t>(size) - 1 - sizeof handles, &pending.request)) {
+        _exit(2);
+      }
+      pending.input = descriptor_of(handles[0], _O_RDONLY);
+      pending.output = descriptor_of(handles[1], _O_WRONLY);
+      last_sent = -1;
+      runs_open.fetch_add(1);
+      std::lock_guard lock(requests().mutex);
+      requests().queue.push_back(std::move(pending));
+      requests().arrived.notify_one();
+    } else {
+      _exit(2);
+    }
+  }
+}
+
+// Each message, reason and damage of the run goes to the parent as it happens.
+class Forwarder final : public RunMessageReceiver {
+ public:
+  void message(std::string_view text) override {
+    while (!text.empty()) {
+      const size_t part = std::min(text.size(), kRecordBytes);
+      send(ChannelRecord::kMessage, text.data(), part);
+      text.remove_prefix(part);
+    }
+  }
+  void failed(RunFailure reason, int system_error) override {
+    const int32_t values[2] = {static_cast<int32_t>(reason), system_error};
+    send(ChannelRecord::kFailed, values, sizeof values);
+  }
+  void damage_passed_over() override { send(ChannelRecord::kDamage, nullptr, 0); }
+};
+
+void serve(Pending pending) {
+  dither_noise_seed = pending.request.dither_seed;
+  limit_usable_cpus(pending.request.cpus);
+  runs_quiet.store(pending.request.quiet);
+  std::vector<std::string>& arguments = pending.request.arguments;
+  std::vector<char*> vector;
+  for (std::string& argument : arguments) vector.push_back(argument.data());
+  vector.push_back(nullptr);
+  RunOutcome outcome;
+  RunSetup setup;
+  setup.output_name_made = pending.request.name_made;
+  setup.input_descriptor = pending.input;
+  setup.output_descriptor = pending.output;
+  setup.outcome = &outcome;
+  Forwarder forwarder;
+#if defined(VELTRANE_HOSTILE_DECODER)
+  if (arguments.size() >= 2) act_hostile(arguments[arguments.size() - 2].c_str(), pending.output);
+#endif
+  int status = 1;
+  if (pending.input < 0 || pending.output < 0) {
+    if (pending.input >= 0) _close(pending.input);
+    if (pending.output >= 0) _close(pending.output);
+    forwarder.failed(RunFailure::kOther, 0);
+  } else {
+    status = decoder_main(static_cast<int>(arguments.size()), vector.data(), forwarder, setup);
+  }
+  int64_t unsent = -2;
+  send_progress(&unsent);
+  RunEnd end;
+  end.status = status;
+  end.output_reached = outcome.output_reached;
+  end.end = static_cast<int32_t>(outcome.end);
+  end.dither_seed = dither_noise_seed;
+  send(ChannelRecord::kEnd, &end, sizeof end);
+  runs_open.fetch_sub(1);
+}
+
+using SetMitigation = BOOL(WINAPI*)(PROCESS_MITIGATION_POLICY policy, void* value, SIZE_T size);
+
+// What the process gives up of its own before it reads a recording: code made at run time, the
+// system's extension points (hooks and injected libraries), libraries from the network or of low
+// integrity. A system that refuses one is said once on standard error; the rest still holds.
+void harden() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  const auto set = reinterpret_cast<SetMitigation>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetProcessMitigationPolicy")));
+  if (set == nullptr) {
+    std::fputs("veltrane-decoder: this system sets no mitigation policies.\n", stderr);
+    return;
+  }
+  PROCESS_MITIGATION_DYNAMIC_CODE_POLICY dynamic_code = {};
+  dynamic_code.ProhibitDynamicCode = 1;
+  PROCESS_MITIGATION_EXTENSION_POINT_DISABLE_POLICY extension_points = {};
+  extension_points.DisableExtensionPoints = 1;
+  PROCESS_MITIGATION_IMAGE_LOAD_POLICY image_load = {};
+  image_load.NoRemoteImages = 1;
+  image_load.NoLowMandatoryLabelImages = 1;
+  const struct {
+    PROCESS_MITIGATION_POLICY policy;
+    void* value;
+    SIZE_T size;
+    const char* name;
+  } policies[] = {
+      {ProcessDynamicCodePolicy, &dynamic_code, sizeof dynamic_code, "dynamic code"},
+      {ProcessExtensionPointDisablePolicy, &extension_points, sizeof extension_points,
+       "extension points"},
+      {ProcessImageLoadPolicy, &image_load, sizeof image_load, "image load"},
+  };
+  for (const auto& policy : policies) {
+    if (!set(policy.policy, policy.value, policy.size)) {
+      std::fprintf(stderr, "veltrane-decoder: the system refused the %s policy (error %lu).\n",
+                   policy.name, GetLastError());
+    }
+  }
+}
+
+HANDLE handle_argument(const char* text) {
+  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 10)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 || std::strcmp(argv[1], "--serve") != 0) {
+    std::fputs("veltrane-decoder is started by Veltrane's programs, not by hand.\n", stderr);
+    return 2;
+  }
+  requests_pipe = handle_argument(argv[2]);
+  records_pipe = handle_argument(argv[3]);
+  // A fault's dump goes into the file the parent gave, as this process may create none.
+  const HANDLE dump = handle_argument(argv[4]);
+  write_dump_to(dump != nullptr ? dump : INVALID_HANDLE_VALUE);
+  harden();
+  // From here on the runs' messages reach the parent's standard error through it, over the pipe:
+  // what the engine also writes to standard error goes nowhere.
+  std::fflush(stderr);
+  const int nowhere = _open("NUL", _O_WRONLY | _O_BINARY);
+  if (nowhere >= 0) {
+    _dup2(nowhere, _fileno(stderr));
+    _close(nowhere);
+  }
+  std::thread(read_requests).detach();
+  Requests& all = requests();
+  for (;;) {
+    Pending pending;
+    {
+      std::unique_lock lock(all.mutex);
+      all.arrived.wait(lock, [&] { return !all.queue.empty(); });
+      pending = std::move(all.queue.front());
+      all.queue.pop_front();
+    }
+    serve(std::move(pending));
+  }
+}
