@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,71 +36,119 @@ namespace {
 
 const int channel = kChannelDescriptor;
 
-// A run's request as the reader thread hands it to the decoding thread.
+// A run's request, as the serving thread received it.
 struct Pending {
   RunRequest request;
   int input = -1;
   int output = -1;
 };
 
-struct Requests {
+// The run the serving thread decodes, as the watcher sees it. The serving thread reads the
+// channel between runs and the watcher during one, so a request reaches the decode with no
+// hand-over between threads; the lock keeps the two apart at a run's end.
+struct RunWatch {
   std::mutex mutex;
-  std::condition_variable arrived;
-  std::deque<Pending> queue;
-  bool closed = false;
+  std::condition_variable opened;
+  bool open = false;
+  uint64_t runs = 0;  // runs begun, so that the watcher tells one run from the next
+  int64_t last_sent = -1;
 };
 
-Requests& requests() {
-  static Requests* const all = new Requests;
-  return *all;
+RunWatch& run_watch() {
+  static RunWatch* const watch = new RunWatch;
+  return *watch;
 }
 
-// Runs received and not yet ended: while there are none, the reader sleeps until the parent
-// writes.
-std::atomic<int> runs_open{0};
-
-// The run's progress as the engine keeps it, for the parent to keep the same way.
-void send_progress(int64_t* last_sent) {
-  if (runs_open.load() == 0) return;
+// The run's progress as the engine keeps it, for the parent to keep the same way. Under the
+// watch's lock: nothing of a run is sent after its end.
+void send_progress(RunWatch& watch, bool even_unchanged) {
   const int64_t decoded = progress_decoded_samples.load();
-  if (decoded == *last_sent) return;
-  *last_sent = decoded;
+  if (decoded == watch.last_sent && !even_unchanged) return;
+  watch.last_sent = decoded;
   const int64_t values[2] = {decoded, progress_total_samples.load()};
   channel_send(channel, ChannelRecord::kProgress, values, sizeof values);
 }
 
-// The one reader of the channel: requests go to the decoding thread, a stop clears the flag
-// the run looks at, and a parent that is gone ends the process. Sends progress while it waits,
-// and only when there is some: a run that stops making progress goes silent for the watchdog.
-void read_channel() {
-  int64_t last_sent = -1;
+// A record that is not a request: a stop clears the flag the run looks at; anything else is not
+// ours to read.
+void take_other_record(ChannelRecord kind) {
+  if (kind == ChannelRecord::kStop) {
+    conversion_active.store(false);
+  } else {
+    _exit(2);
+  }
+}
+
+// While a run is open: a stop from the parent, and progress when there is some. A run that
+// stops making progress goes silent for the watchdog. Between runs it sleeps; the parent sends
+// its next request only after this run's end, which the serving thread reads.
+void watch_runs() {
+  RunWatch& watch = run_watch();
+  uint64_t watched = 0;
   std::vector<unsigned char> payload;
   for (;;) {
-    pollfd wait = {channel, POLLIN, 0};
-    const int ready = poll(&wait, 1, runs_open.load() > 0 ? 50 : -1);
-    send_progress(&last_sent);
-    if (ready <= 0) continue;
-    int descriptors[2];
-    const ssize_t size = channel_receive(channel, &payload, descriptors);
-    if (size == 0) _exit(0);
-    if (size < 0) continue;
-    const auto kind = static_cast<ChannelRecord>(payload[0]);
-    if (kind == ChannelRecord::kStop) {
-      conversion_active.store(false);
-    } else if (kind == ChannelRecord::kRun) {
-      Pending pending;
-      if (!decode_request(payload.data() + 1, payload.size() - 1, &pending.request)) _exit(2);
-      pending.input = descriptors[0];
-      pending.output = descriptors[1];
-      last_sent = -1;
-      runs_open.fetch_add(1);
-      std::lock_guard lock(requests().mutex);
-      requests().queue.push_back(std::move(pending));
-      requests().arrived.notify_one();
-    } else {
-      _exit(2);
+    {
+      std::unique_lock lock(watch.mutex);
+      watch.opened.wait(lock, [&] { return watch.open && watch.runs != watched; });
+      watched = watch.runs;
+    }
+    for (;;) {
+      pollfd wait = {channel, POLLIN, 0};
+      const int ready = poll(&wait, 1, 50);
+      std::lock_guard lock(watch.mutex);
+      // Ended: what is readable now is the next request, the serving thread's.
+      if (!watch.open || watch.runs != watched) break;
+      send_progress(watch, false);
+      if (ready <= 0) continue;
+      int descriptors[2];
+      const ssize_t size = channel_receive(channel, &payload, descriptors);
+      for (const int descriptor : descriptors) {
+        if (descriptor >= 0) close(descriptor);
+      }
+      if (size == 0) _exit(0);
+      if (size > 0) take_other_record(static_cast<ChannelRecord>(payload[0]));
     }
   }
+}
+
+// The next request, read by the serving thread while no run is open.
+bool receive_request(std::vector<unsigned char>& payload, Pending* pending) {
+  int descriptors[2];
+  const ssize_t size = channel_receive(channel, &payload, descriptors);
+  if (size == 0) _exit(0);
+  if (size < 0) return false;
+  const auto kind = static_cast<ChannelRecord>(payload[0]);
+  if (kind != ChannelRecord::kRun) {
+    for (const int descriptor : descriptors) {
+      if (descriptor >= 0) close(descriptor);
+    }
+    take_other_record(kind);
+    return false;
+  }
+  if (!decode_request(payload.data() + 1, payload.size() - 1, &pending->request)) _exit(2);
+  pending->input = descriptors[0];
+  pending->output = descriptors[1];
+  return true;
+}
+
+void open_run() {
+  RunWatch& watch = run_watch();
+  {
+    std::lock_guard lock(watch.mutex);
+    watch.open = true;
+    ++watch.runs;
+    watch.last_sent = -1;
+  }
+  watch.opened.notify_one();
+}
+
+// The run's last progress and its end, then the channel is the serving thread's again.
+void close_run(const RunEnd& end) {
+  RunWatch& watch = run_watch();
+  std::lock_guard lock(watch.mutex);
+  send_progress(watch, true);
+  channel_send(channel, ChannelRecord::kEnd, &end, sizeof end);
+  watch.open = false;
 }
 
 // Each message, reason and damage of the run goes to the parent as it happens.
@@ -147,15 +194,12 @@ void serve(Pending pending) {
   } else {
     status = decoder_main(static_cast<int>(arguments.size()), vector.data(), forwarder, setup);
   }
-  int64_t unsent = -2;
-  send_progress(&unsent);
   RunEnd end;
   end.status = status;
   end.output_reached = outcome.output_reached;
   end.end = static_cast<int32_t>(outcome.end);
   end.dither_seed = dither_noise_seed;
-  channel_send(channel, ChannelRecord::kEnd, &end, sizeof end);
-  runs_open.fetch_sub(1);
+  close_run(end);
 }
 
 }  // namespace
@@ -180,16 +224,12 @@ int main(int argc, char** argv) {
     std::perror("veltrane-decoder: confinement");
     return 3;
   }
-  std::thread(read_channel).detach();
-  Requests& all = requests();
+  std::thread(watch_runs).detach();
+  std::vector<unsigned char> payload;
   for (;;) {
     Pending pending;
-    {
-      std::unique_lock lock(all.mutex);
-      all.arrived.wait(lock, [&] { return !all.queue.empty(); });
-      pending = std::move(all.queue.front());
-      all.queue.pop_front();
-    }
+    if (!receive_request(payload, &pending)) continue;
+    open_run();
     serve(std::move(pending));
   }
 }
