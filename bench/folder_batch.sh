@@ -5,14 +5,14 @@
 #
 #   bench/folder_batch.sh [work-folder]        (after scripts/build.sh)
 #
-# Environment: RUNS (repetitions, best kept; default 3), NOTES (default 120). Needs xvfb-run and
+# Environment: RUNS (repetitions, best kept; default 3), NOTES (default 500). Needs xvfb-run and
 # dbus-run-session (the window needs a display and a session bus) and ffmpeg.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/bin"
 work="${1:-$root/build/bench-folder}"
 runs="${RUNS:-3}"
-notes="${NOTES:-120}"
+notes="${NOTES:-500}"
 
 if [ -z "${VELTRANE_BENCH_INNER:-}" ]; then
   # The window's private display and bus; the same machine for the three contenders.
@@ -23,7 +23,7 @@ fi
 mkdir -p "$work"
 cd "$work"
 folder="$work/notes"
-# Voice notes of 5 to 35 seconds in nested folders, kept between runs.
+# Voice notes of 3 to 19 seconds in nested folders, kept between runs.
 if [ "$(find "$folder" -name '*.opus' 2>/dev/null | wc -l)" -ne "$notes" ]; then
   rm -rf "$folder"
   for ((i = 0; i < notes; i++)); do
@@ -31,7 +31,7 @@ if [ "$(find "$folder" -name '*.opus' 2>/dev/null | wc -l)" -ne "$notes" ]; then
     [ $((i % 3)) -eq 0 ] && sub="$sub/calls"
     mkdir -p "$sub"
     "$bin/make_opus_fixture" "$sub/$(printf 'note-%03d.opus' "$i")" --channels 1 \
-      --seconds $((5 + (i * 7) % 31)) --bitrate 24000 --signal speech --seed "$i" >/dev/null
+      --seconds $((3 + (i * 7) % 17)) --bitrate 24000 --signal speech --seed "$i" >/dev/null
   done
 fi
 mapfile -t files < <(find "$folder" -name '*.opus' | sort)
@@ -44,21 +44,27 @@ now() { date +%s.%N; }
 # (user + system) of the programs doing the work, which the machine's other load disturbs less.
 cpu_of() { awk '{cpu += $1 + $2} END {printf "%.2f", cpu}' "$1"; }
 
+# Processor seconds (user + system) of a running process, its ended children's included.
+process_cpu() { awk -v tick="$(getconf CLK_TCK)" '{printf "%.2f", ($14 + $15 + $16 + $17) / tick}' "/proc/$1/stat"; }
 run_window() {
   clean
-  rm -f state cpu.txt
-  local start end pid
+  rm -f state
+  local start end pid window decoder
   start=$(now)
-  XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" \
-    /usr/bin/time -f "%U %S" -o cpu.txt "$bin/veltrane" "$folder" 2>/dev/null &
+  XDG_DATA_HOME="$work/data" VELTRANE_WINDOW_STATE="$work/state" "$bin/veltrane" "$folder" \
+    2>/dev/null &
   pid=$!
   # Polled at a fifth of the window's own tick: faster polling would take the CPU from it.
   until grep -qxF "status=Conversion Complete." state 2>/dev/null; do sleep 0.025; done
   end=$(now)
-  # time(1) reports once the program has ended; a signal ends it without changing its counts.
-  pkill -TERM -P "$pid" || true
+  # Read before the end: the window's decoding process is a process of its own, which the
+  # window's own counts leave out.
+  window=$(process_cpu "$pid")
+  decoder=$(process_cpu "$(pgrep -P "$pid" -f "veltrane-decoder --serve")")
+  echo "$window $decoder" >window-split.txt
+  kill -TERM "$pid" || true
   wait "$pid" 2>/dev/null || true
-  echo "$(awk "BEGIN{printf \"%.2f\", $end - $start}") $(grep -v Command cpu.txt | cpu_of /dev/stdin)"
+  echo "$(awk "BEGIN{printf \"%.2f\", $end - $start}") $(awk "BEGIN{printf \"%.2f\", $window + $decoder}")"
 }
 run_loop() {  # ravelin or ffmpeg, once per file
   clean
@@ -87,6 +93,7 @@ keep() {  # name, "WALL CPU"
 }
 for ((i = 0; i < runs; i++)); do
   keep window "$(run_window)"
+  split="$(cat window-split.txt)"
   wavs=$(find "$folder" -name '*.wav' | wc -l)
   [ "$wavs" -eq "${#files[@]}" ] || { echo "the window wrote $wavs of ${#files[@]} WAVs" >&2; exit 1; }
   keep ravelin "$(run_loop ravelin)"
@@ -106,3 +113,6 @@ for row in "veltrane FOLDER (start to last word):window" "shell loop of ravelin:
   echo "| $name | $t | $(awk "BEGIN{printf \"%.1f\", ${#files[@]} / $t}") |" \
     "$(ratio "$t" "${wall[window]}") | $c | $(ratio "$c" "${cpu[window]}") |"
 done
+echo
+echo "The window's processor time in its last turn: its own process ${split% *} s, its decoding" \
+  "process ${split#* } s."
