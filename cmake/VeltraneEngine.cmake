@@ -17,6 +17,8 @@ set(VELTRANE_ENGINE_SOURCES
   range_diagnostics.cpp
   opus_packet_parse.cpp
   decoder_records.cpp
+  decoder_run_relay.cpp
+  decoder_serving.cpp
 )
 # Playback and files on the system's own interfaces, each platform's in a folder of its own. The
 # playback queue (audio_device_queue) is portable and serves the platforms whose PCM blocks.

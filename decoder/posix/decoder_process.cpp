@@ -21,6 +21,7 @@
 
 #include "decoder_channel.h"
 #include "decoder_main.h"
+#include "decoder_run_relay.h"
 #include "dither.h"
 #include "engine_messages.h"
 #include "output_file.h"
@@ -36,26 +37,6 @@ namespace {
 // many times a second, and the stream library's longest open (a scan of a whole long file) takes
 // seconds.
 constexpr std::chrono::seconds kWatchdog{60};
-
-// The run's first reason is the one given, as the engine's own channel keeps it; a process that
-// died overrides it.
-class Relay final : public RunMessageReceiver {
- public:
-  explicit Relay(RunMessageReceiver& to) : to_(to) {}
-  void message(std::string_view text) override { to_.message(text); }
-  void failed(RunFailure reason, int system_error) override {
-    if (failure_said_) return;
-    failure_said_ = true;
-    to_.failed(reason, system_error);
-  }
-  void damage_passed_over() override { to_.damage_passed_over(); }
-  void older_file_kept() override { to_.older_file_kept(); }
-  void process_died() { to_.failed(RunFailure::kDecoderStopped, 0); }
-
- private:
-  RunMessageReceiver& to_;
-  bool failure_said_ = false;
-};
 
 // The input, read-only and a regular file only (a pipe put at its name would hold the run).
 FILE* open_input(const char* path) {
@@ -152,29 +133,12 @@ void DecoderProcess::end() {
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
                         const char* output_path, bool name_made, RunMessageReceiver& receiver) {
-  Relay relay(receiver);
+  RunRelay relay(receiver);
   const RunMessageScope scope(&relay);
-  if (!engine_names_are_safe(input_path, output_path)) return 1;
-  FILE* input = open_input(input_path);
-  if (input == nullptr) {
-    engine_input_unopened(input_path, errno);
-    return 1;
-  }
-  OutputRefusal refusal = OutputRefusal::kNone;
-  OutputFile* output = output_file_open(output_path, input, name_made, &refusal);
-  if (output == nullptr) {
-    engine_output_unopened(output_path, refusal);
-    std::fclose(input);
-    return 1;
-  }
-
-  RunRequest request;
-  request.dither_seed = dither_noise_seed;
-  request.quiet = runs_quiet.load();
-  request.arguments = arguments;
-  request.name_made = name_made;
-  request.cpus = static_cast<uint8_t>(std::min(usable_cpu_count(), 255));
-  const std::vector<unsigned char> payload = encode_request(request);
+  FILE* input = nullptr;
+  OutputFile* output = nullptr;
+  if (!open_run_files(input_path, output_path, name_made, open_input, &input, &output)) return 1;
+  const std::vector<unsigned char> payload = encode_request(run_request(arguments, name_made));
   const int descriptors[2] = {fileno(input), fileno(output_file_stream(output))};
   // A process that died between runs is replaced once.
   bool sent = false;
@@ -210,54 +174,10 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     }
     if (size <= 0) break;
     last_heard = std::chrono::steady_clock::now();
-    const unsigned char* data = record.data() + 1;
-    const size_t length = static_cast<size_t>(size) - 1;
-    switch (static_cast<ChannelRecord>(record[0])) {
-      case ChannelRecord::kMessage:
-        relay.message(std::string_view(reinterpret_cast<const char*>(data), length));
-        break;
-      case ChannelRecord::kFailed: {
-        int32_t values[2] = {};
-        if (length == sizeof values) std::memcpy(values, data, sizeof values);
-        relay.failed(static_cast<RunFailure>(values[0]), values[1]);
-        break;
-      }
-      case ChannelRecord::kDamage: relay.damage_passed_over(); break;
-      case ChannelRecord::kProgress: {
-        int64_t values[2] = {};
-        if (length != sizeof values) break;
-        std::memcpy(values, data, sizeof values);
-        progress_decoded_samples.store(values[0]);
-        progress_total_samples.store(values[1]);
-        break;
-      }
-      case ChannelRecord::kEnd:
-        if (length == sizeof result) {
-          std::memcpy(&result, data, sizeof result);
-          ended = true;
-        }
-        break;
-      default: break;
-    }
+    ended = relay_record(record.data(), static_cast<size_t>(size), relay, &result);
   }
 
-  if (!sent) {
-    relay.process_died();
-    engine_system_error(program_.c_str());
-    return engine_end_output(output, output_path, OutputEnd::kDiscard, 1);
-  }
-  if (!ended) {
-    end();
-    relay.process_died();
-    engine_message("The decoding process ended while it decoded '%s'.\n", input_path);
-    return engine_end_output(output, output_path, OutputEnd::kDiscard, 1);
-  }
-  dither_noise_seed = result.dither_seed;
-  if (!result.output_reached) {
-    // As a run by names, which would not have opened the output yet: nothing more is said.
-    output_file_close(output, false);
-    output_file_finish(output, OutputEnd::kDiscard, nullptr);
-    return result.status;
-  }
-  return engine_end_output(output, output_path, static_cast<OutputEnd>(result.end), result.status);
+  if (sent && !ended) end();
+  return finish_relayed_run(relay, sent, ended, result, output, program_.c_str(), input_path,
+                            output_path);
 }

@@ -23,6 +23,7 @@
 
 #include "decoder_main.h"
 #include "decoder_pipes.h"
+#include "decoder_serving.h"
 #include "dither.h"
 #include "sehexceptionhandler.h"
 #include "shared_state.h"
@@ -133,56 +134,15 @@ void read_requests() {
   }
 }
 
-// Each message, reason and damage of the run goes to the parent as it happens.
-class Forwarder final : public RunMessageReceiver {
- public:
-  void message(std::string_view text) override {
-    while (!text.empty()) {
-      const size_t part = std::min(text.size(), kRecordBytes);
-      send(ChannelRecord::kMessage, text.data(), part);
-      text.remove_prefix(part);
-    }
-  }
-  void failed(RunFailure reason, int system_error) override {
-    const int32_t values[2] = {static_cast<int32_t>(reason), system_error};
-    send(ChannelRecord::kFailed, values, sizeof values);
-  }
-  void damage_passed_over() override { send(ChannelRecord::kDamage, nullptr, 0); }
-};
-
 void serve(Pending pending) {
-  dither_noise_seed = pending.request.dither_seed;
-  limit_usable_cpus(pending.request.cpus);
-  runs_quiet.store(pending.request.quiet);
-  std::vector<std::string>& arguments = pending.request.arguments;
-  std::vector<char*> vector;
-  for (std::string& argument : arguments) vector.push_back(argument.data());
-  vector.push_back(nullptr);
-  RunOutcome outcome;
-  RunSetup setup;
-  setup.output_name_made = pending.request.name_made;
-  setup.input_descriptor = pending.input;
-  setup.output_descriptor = pending.output;
-  setup.outcome = &outcome;
-  Forwarder forwarder;
+  RecordForwarder forwarder(send);
 #if defined(VELTRANE_HOSTILE_DECODER)
+  const std::vector<std::string>& arguments = pending.request.arguments;
   if (arguments.size() >= 2) act_hostile(arguments[arguments.size() - 2].c_str(), pending.output);
 #endif
-  int status = 1;
-  if (pending.input < 0 || pending.output < 0) {
-    if (pending.input >= 0) _close(pending.input);
-    if (pending.output >= 0) _close(pending.output);
-    forwarder.failed(RunFailure::kOther, 0);
-  } else {
-    status = decoder_main(static_cast<int>(arguments.size()), vector.data(), forwarder, setup);
-  }
+  const RunEnd end = serve_request(pending.request, pending.input, pending.output, forwarder);
   int64_t unsent = -2;
   send_progress(&unsent);
-  RunEnd end;
-  end.status = status;
-  end.output_reached = outcome.output_reached;
-  end.end = static_cast<int32_t>(outcome.end);
-  end.dither_seed = dither_noise_seed;
   send(ChannelRecord::kEnd, &end, sizeof end);
   runs_open.fetch_sub(1);
 }

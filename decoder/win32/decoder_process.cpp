@@ -17,6 +17,7 @@
 
 #include "decoder_main.h"
 #include "decoder_pipes.h"
+#include "decoder_run_relay.h"
 #include "dither.h"
 #include "engine_messages.h"
 #include "output_file.h"
@@ -34,26 +35,6 @@ constexpr std::chrono::seconds kWatchdog{60};
 
 // Room for the decoding process's two threads and its buffers, far above what a decode uses.
 constexpr SIZE_T kProcessMemoryLimit = SIZE_T{1} << 30;
-
-// The run's first reason is the one given, as the engine's own channel keeps it; a process that
-// died overrides it.
-class Relay final : public RunMessageReceiver {
- public:
-  explicit Relay(RunMessageReceiver& to) : to_(to) {}
-  void message(std::string_view text) override { to_.message(text); }
-  void failed(RunFailure reason, int system_error) override {
-    if (failure_said_) return;
-    failure_said_ = true;
-    to_.failed(reason, system_error);
-  }
-  void damage_passed_over() override { to_.damage_passed_over(); }
-  void older_file_kept() override { to_.older_file_kept(); }
-  void process_died() { to_.failed(RunFailure::kDecoderStopped, 0); }
-
- private:
-  RunMessageReceiver& to_;
-  bool failure_said_ = false;
-};
 
 HANDLE handle_of(FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -390,29 +371,12 @@ bool send_record(HANDLE pipe, OVERLAPPED* writing, HANDLE process, ChannelRecord
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
                         const char* output_path, bool name_made, RunMessageReceiver& receiver) {
-  Relay relay(receiver);
+  RunRelay relay(receiver);
   const RunMessageScope scope(&relay);
-  if (!engine_names_are_safe(input_path, output_path)) return 1;
-  FILE* input = open_input(input_path);
-  if (input == nullptr) {
-    engine_input_unopened(input_path, errno);
-    return 1;
-  }
-  OutputRefusal refusal = OutputRefusal::kNone;
-  OutputFile* output = output_file_open(output_path, input, name_made, &refusal);
-  if (output == nullptr) {
-    engine_output_unopened(output_path, refusal);
-    std::fclose(input);
-    return 1;
-  }
-
-  RunRequest request;
-  request.dither_seed = dither_noise_seed;
-  request.quiet = runs_quiet.load();
-  request.arguments = arguments;
-  request.name_made = name_made;
-  request.cpus = static_cast<uint8_t>(std::min(usable_cpu_count(), 255));
-  const std::vector<unsigned char> encoded = encode_request(request);
+  FILE* input = nullptr;
+  OutputFile* output = nullptr;
+  if (!open_run_files(input_path, output_path, name_made, open_input, &input, &output)) return 1;
+  const std::vector<unsigned char> encoded = encode_request(run_request(arguments, name_made));
   // A process that died between runs is replaced once.
   bool sent = false;
   for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
@@ -475,59 +439,17 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     own.read_pending = false;
     if (!read || size == 0) break;
     last_heard = std::chrono::steady_clock::now();
-    const unsigned char* data = own.record.data() + 1;
-    const size_t length = static_cast<size_t>(size) - 1;
-    switch (static_cast<ChannelRecord>(own.record[0])) {
-      case ChannelRecord::kMessage:
-        // Written to standard error here, as the engine writes it in a run of this process: a
-        // handle given to the decoding process would write at a position of its own, not where
-        // this process's run time writes now.
-        std::fwrite(data, 1, length, stderr);
-        std::fflush(stderr);
-        relay.message(std::string_view(reinterpret_cast<const char*>(data), length));
-        break;
-      case ChannelRecord::kFailed: {
-        int32_t failure[2] = {};
-        if (length == sizeof failure) std::memcpy(failure, data, sizeof failure);
-        relay.failed(static_cast<RunFailure>(failure[0]), failure[1]);
-        break;
-      }
-      case ChannelRecord::kDamage: relay.damage_passed_over(); break;
-      case ChannelRecord::kProgress: {
-        int64_t progress[2] = {};
-        if (length != sizeof progress) break;
-        std::memcpy(progress, data, sizeof progress);
-        progress_decoded_samples.store(progress[0]);
-        progress_total_samples.store(progress[1]);
-        break;
-      }
-      case ChannelRecord::kEnd:
-        if (length == sizeof result) {
-          std::memcpy(&result, data, sizeof result);
-          ended = true;
-        }
-        break;
-      default: break;
+    if (static_cast<ChannelRecord>(own.record[0]) == ChannelRecord::kMessage) {
+      // Written to standard error here, as the engine writes it in a run of this process: a
+      // handle given to the decoding process would write at a position of its own, not where
+      // this process's run time writes now.
+      std::fwrite(own.record.data() + 1, 1, size - 1, stderr);
+      std::fflush(stderr);
     }
+    ended = relay_record(own.record.data(), size, relay, &result);
   }
 
-  if (!sent) {
-    relay.process_died();
-    engine_system_error(program_.c_str());
-    return engine_end_output(output, output_path, OutputEnd::kDiscard, 1);
-  }
-  if (!ended) {
-    end();
-    relay.process_died();
-    engine_message("The decoding process ended while it decoded '%s'.\n", input_path);
-    return engine_end_output(output, output_path, OutputEnd::kDiscard, 1);
-  }
-  dither_noise_seed = result.dither_seed;
-  if (!result.output_reached) {
-    // As a run by names, which would not have opened the output yet: nothing more is said.
-    output_file_close(output, false);
-    output_file_finish(output, OutputEnd::kDiscard, nullptr);
-    return result.status;
-  }
-  return engine_end_output(output, output_path, static_cast<OutputEnd>(result.end), result.status);
+  if (sent && !ended) end();
+  return finish_relayed_run(relay, sent, ended, result, output, program_.c_str(), input_path,
+                            output_path);
 }
