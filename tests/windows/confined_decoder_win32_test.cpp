@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_recordings.h"
 #include "decoder_main.h"
 #include "dither.h"
 #include "opus_fixtures.h"
@@ -25,44 +26,11 @@ using test_support::read_bytes;
 using test_support::read_text;
 using windows_test::TempDir;
 
-struct Recording {
-  const char* name;
-  std::vector<fixtures::LinkSpec> links;
-};
-
-fixtures::LinkSpec link(int channels, std::int64_t frames, fixtures::SignalKind kind,
-                        std::uint32_t rate = 48000,
-                        fixtures::Damage damage = fixtures::Damage::none) {
-  fixtures::LinkSpec made;
-  made.channels = channels;
-  made.frames = frames;
-  made.signal.kind = kind;
-  made.input_sample_rate = rate;
-  made.damage = damage;
-  return made;
-}
-
-// The batch's files, each showing another path through the decode.
-std::vector<Recording> five_recordings() {
-  using fixtures::SignalKind;
-  return {
-      {"music.opus", {link(2, 96000, SignalKind::music)}},
-      {"surround.opus", {link(6, 48000, SignalKind::noise)}},
-      {"chained.opus",
-       {link(1, 24000, SignalKind::speech, 16000), link(2, 24000, SignalKind::sine, 44100)}},
-      {"hole.opus", {link(2, 72000, SignalKind::music, 48000, fixtures::Damage::missing_page)}},
-      {"quiet.opus", {link(1, 48000, SignalKind::silence, 8000)}},
-  };
-}
-
-void write_recordings(const fs::path& folder, const std::vector<Recording>& recordings) {
-  for (const Recording& recording : recordings)
-    fixtures::write_opus_file((folder / recording.name).string(), recording.links);
-}
-
-std::string wav_of(const fs::path& folder, const std::string& opus_name) {
-  return (folder / (opus_name.substr(0, opus_name.rfind('.')) + ".wav")).string();
-}
+using fixtures::five_recordings;
+using fixtures::link;
+using fixtures::Recording;
+using fixtures::wav_of;
+using fixtures::write_recordings;
 
 // A copy of the worker program with `decoder` beside it as its decoding program, in a folder of
 // its own: the worker finds it there as the window finds the shipped one, and a crash's dump
