@@ -288,7 +288,10 @@ void release_run(const DecodeSettings& settings, DecodeRun& run, const RunSetup&
   }
   // The range log follows the output's rules; its write errors do not change the status.
   if (run.range_output != nullptr) {
-    output_file_close(run.range_output, end != OutputEnd::kDiscard);
+    const bool keep = end != OutputEnd::kDiscard;
+    // The last lines are written here, from the stream's buffer.
+    if (output_file_close(run.range_output, keep) != 0 && keep)
+      range_log_write_failed(&run.loss_context, errno);
     if (output_file_finish(run.range_output, end, nullptr) != 0) {
       end_progress_line();
       engine_system_error(settings.save_range_path);
@@ -343,6 +346,7 @@ int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
     }
     output_file_write_text(run.range_output);
     run.range_file = output_file_stream(run.range_output);
+    run.loss_context.range_path = settings.save_range_path;
   }
 
   settings.channels = settings.force_stereo ? 2 : first->channel_count;

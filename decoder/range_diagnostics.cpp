@@ -3,9 +3,13 @@
 // it can read each stream's final range-coder state afterwards.
 #include "range_diagnostics.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "engine_messages.h"
 #include "opus_packet_parse.h"
+#include "stream_report.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ const char* bandwidth_name(int bandwidth) {
 
 int decode_with_loss(void* context, OpusMSDecoder* decoder, void* pcm, const ogg_packet* packet,
                      int sample_count, int /*channel_count*/, int format, int /*link_index*/) {
-  const RangeLossContext* loss = static_cast<const RangeLossContext*>(context);
+  RangeLossContext* loss = static_cast<RangeLossContext*>(context);
 
   // rand is never seeded, so a given percentage drops the same packets on every run; it is drawn
   // only when loss is asked for, so --save-range alone leaves its sequence untouched.
@@ -87,7 +91,18 @@ int decode_with_loss(void* context, OpusMSDecoder* decoder, void* pcm, const ogg
   // A dropped packet is still logged as it arrived; its ranges are those after concealment.
   print_range_line(loss->range_file, sample_count, packet->packet, packet->bytes, final_ranges,
                    stream_count);
+  // A full buffer is written out inside the line's fprintf calls, which set errno on failure.
+  if (std::ferror(loss->range_file) != 0) range_log_write_failed(loss, errno);
   return 0;
+}
+
+void range_log_write_failed(RangeLossContext* context, int system_error) {
+  if (context->write_failed) return;
+  context->write_failed = true;
+  end_progress_line();
+  engine_message("Warning: Could not write to the range log '%s' (%s); it is incomplete.\n",
+                 context->range_path != nullptr ? context->range_path : "",
+                 std::strerror(system_error));
 }
 
 void print_range_line(FILE* stream, int sample_count, const unsigned char* data, long byte_count,

@@ -8,9 +8,15 @@
 #include <cstdio>
 
 struct RangeLossContext {
-  FILE* range_file;    // the --save-range stream, or nullptr
-  float drop_percent;  // --packet-loss value; 0 or less drops nothing
+  FILE* range_file;                  // the --save-range stream, or nullptr
+  float drop_percent;                // --packet-loss value; 0 or less drops nothing
+  const char* range_path = nullptr;  // the log's name, for its warning
+  bool write_failed = false;         // the warning has been given
 };
+
+// A write to the range log failed (`system_error`, an errno value): the first time, one warning
+// that the log is incomplete. A log's write errors never change a run's status.
+void range_log_write_failed(RangeLossContext* context, int system_error);
 
 // libopusfile decode callback (op_decode_cb_func); `context` is a RangeLossContext.
 int decode_with_loss(void* context, OpusMSDecoder* decoder, void* pcm, const ogg_packet* packet,

@@ -3,8 +3,9 @@
 #pragma once
 
 // SIGINT, SIGTERM and SIGHUP stop the conversion as Cancel does (by clearing conversion_active),
-// so the output is finished with its true sizes; a second one ends the process at once. SIGXFSZ
-// is ignored, so that a file size limit is a write error the engine reports. Call once, first.
+// so the output is finished with its true sizes; a second request (second_stop.h: a stop signal
+// half a second or more after the first) ends the process at once. SIGXFSZ is ignored, so that
+// a file size limit is a write error the engine reports. Call once, first.
 void install_stop_signals();
 
 // The signal that stopped the run, or 0. On Windows the console's Ctrl-C and Ctrl-Break count as

@@ -176,9 +176,11 @@ int main(int argc, char** argv) {
   // Dies with its parent; a parent gone before this line is seen at once.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != static_cast<pid_t>(std::strtol(argv[2], nullptr, 10))) return 0;
-  // Stops come over the channel, from the parent, which finishes the file the same way.
+  // Stops come over the channel, from the parent, which finishes the file the same way. A
+  // terminal's Ctrl-C or hang-up reaches every process of its group, this one too.
   signal(SIGINT, SIG_IGN);
   signal(SIGTERM, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
   // A file size limit fails the write (EFBIG), which the run reports as the window's would.
   signal(SIGXFSZ, SIG_IGN);

@@ -1,12 +1,15 @@
 // ravelin's answer to being interrupted in a console: Ctrl-C and Ctrl-Break stop the conversion
 // as Cancel does, so the output is finished with its true sizes, and the run ends with the status
-// a Linux shell reports for the matching signal. A second one ends the process at once.
+// a Linux shell reports for the matching signal. A second request (second_stop.h: an event half a
+// second or more after the first) ends the process at once.
 #include "ravelin_signals.h"
 
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 
+#include "second_stop.h"
 #include "shared_state.h"
 
 namespace {
@@ -18,6 +21,8 @@ constexpr int kHangUp = 1;
 constexpr int kTerminate = 15;
 
 std::atomic<int> g_stop_signal{0};
+// When the first event came (GetTickCount64), stored before its signal.
+std::atomic<uint64_t> g_first_stop{0};
 // Set once the run has finished its output; the system ends the process as soon as the handler
 // of a closing console returns, so that handler waits for it.
 HANDLE g_run_finished = nullptr;
@@ -46,9 +51,19 @@ BOOL WINAPI stop_conversion(DWORD event) {
   } else if (event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     signal_number = kTerminate;
   }
-  int expected = 0;
-  // A second event: the system's default handling ends the process at once.
-  if (!g_stop_signal.compare_exchange_strong(expected, signal_number)) return FALSE;
+  const uint64_t now = GetTickCount64();
+  if (g_stop_signal.load() != 0) {
+    // A second request: the system's default handling ends the process at once.
+    if (is_second_stop(static_cast<int64_t>(g_first_stop.load()) * 1'000'000,
+                       static_cast<int64_t>(now) * 1'000'000))
+      return FALSE;
+    // A copy of the first: a console that closes still ends the process when this returns.
+    if (signal_number != kInterrupt && g_run_finished != nullptr)
+      WaitForSingleObject(g_run_finished, kCloseWaitMilliseconds);
+    return TRUE;
+  }
+  g_first_stop.store(now);
+  g_stop_signal.store(signal_number);
   conversion_active.store(false);
   const HANDLE canceller = CreateThread(nullptr, 0, cancel_input_reads, nullptr, 0, nullptr);
   if (canceller != nullptr) CloseHandle(canceller);

@@ -1,5 +1,6 @@
 #include "sehexceptionhandler.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,12 @@ constexpr size_t kDumpNameSize = 128;
 // The thread that claimed the one dump of this process, 0 until a fault arrives.
 volatile LONG g_dumpStarted = 0;
 
-// A later fault on another thread waits this long for the thread writing the dump to end the
-// process, so that the dump is not cut short; after that it ends the process itself.
-constexpr DWORD kOtherFaultWaitMilliseconds = 10000;
+// A later fault on another thread waits for the thread writing the dump, which ends the process
+// once the dump is whole, for as long as that thread keeps working: on a busy machine a dump can
+// take many seconds. A writer that has used no processor time for this long is stuck (on a lock
+// that a faulting thread holds), and the waiting thread ends the process itself.
+constexpr DWORD kStuckWriterMilliseconds = 10000;
+constexpr DWORD kWriterCheckMilliseconds = 50;
 
 using SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid_parameter_handler);
 
@@ -61,6 +65,34 @@ HANDLE create_dump_file() {
   path[length] = L'\0';
   return CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
+}
+
+// The processor time `thread` has used, in 100 ns units; 0 when it cannot be read.
+uint64_t processor_time(HANDLE thread) {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(thread, &created, &ended, &kernel, &user)) return 0;
+  const auto value = [](const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return value(kernel) + value(user);
+}
+
+// Returns when the thread `writer_id` has worked on nothing for kStuckWriterMilliseconds.
+void wait_for_dump_writer(DWORD writer_id) {
+  const HANDLE writer = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, writer_id);
+  if (writer == nullptr) {
+    Sleep(kStuckWriterMilliseconds);
+    return;
+  }
+  uint64_t last = processor_time(writer);
+  DWORD idle = 0;
+  while (idle < kStuckWriterMilliseconds) {
+    Sleep(kWriterCheckMilliseconds);
+    const uint64_t now = processor_time(writer);
+    idle = now != last ? 0 : idle + kWriterCheckMilliseconds;
+    last = now;
+  }
+  CloseHandle(writer);
 }
 
 }  // namespace
@@ -101,7 +133,7 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
 
   const LONG self = static_cast<LONG>(GetCurrentThreadId());
   const LONG owner = InterlockedCompareExchange(&g_dumpStarted, self, 0);
-  if (owner != 0 && owner != self) Sleep(kOtherFaultWaitMilliseconds);
+  if (owner != 0 && owner != self) wait_for_dump_writer(static_cast<DWORD>(owner));
   if (owner == 0) {
     MINIDUMP_EXCEPTION_INFORMATION exception;
     exception.ThreadId = GetCurrentThreadId();

@@ -1,8 +1,9 @@
 // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, a closed terminal) as a Qt signal on the thread
 // that made this object, so that the program ends the way OK does, finishing the file being
 // written, instead of dying in the middle of it. The handler only writes to a pipe that a socket
-// notifier watches: no Qt call happens inside a signal handler. A second of any of the three
-// ends the process at once, by that signal's default action.
+// notifier watches: no Qt call happens inside a signal handler. A second request, any of the
+// three half a second or more after the first (second_stop.h), ends the process at once, by that
+// signal's default action; copies of the first that come with it change nothing.
 #pragma once
 
 #include <QObject>

@@ -33,6 +33,12 @@ cp "$veltrane" "$work/app/veltrane.exe"
 exe="$work/app/veltrane.exe"
 exe_windows="$(windows_path "$exe")"
 
+# This run's own programs, by their path (this run's folder): another copy of the suite on the
+# machine runs programs of its own. `embedded_programs` counts those the bus started.
+own_programs() { pgrep -af '^[A-Z]:\\' | cut -d' ' -f2- | grep -iF -- "$exe_windows" || true; }
+embedded_programs() { own_programs | grep -cixF -- "$exe_windows -Embedding" || true; }
+no_program_left() { [ -z "$(own_programs)" ]; }
+
 clsid='{8CF2546C-279E-456B-863B-296F31A2BCD6}'
 libid='{6A6428D5-F1B5-46C3-9D0F-4F9324DC0DA5}'
 machine='HKLM\Software\Classes'
@@ -127,7 +133,7 @@ client_one=$!
 wait_for 120 test -e "$work/one/created" || fail "the client did not get its object: $(cat "$work/one.out")"
 probe wait 60 "window=visible" || fail "no window for the client"
 # Wine shows a program's Windows command line as its process's.
-pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' >/dev/null ||
+[ "$(embedded_programs)" = 1 ] ||
   fail "not started with -Embedding: $(pgrep -af '^[A-Z]:\\')"
 # Attached to the object, OK and the close box only hide the window.
 probe command ok
@@ -143,7 +149,7 @@ pids+=($!)
 client_two=$!
 wait_for 120 test -e "$work/two/created" || fail "the second client did not get its object"
 wait_for 30 programs_are 2 || fail "two clients, $(probe count) programs"
-[ "$(pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' | wc -l)" -eq 2 ] ||
+[ "$(embedded_programs)" = 2 ] ||
   fail "two clients share one program"
 
 # Releasing the first object ends the first program (the hidden one); the second stays.
@@ -158,12 +164,11 @@ touch "$work/two/release"
 wait_for 60 programs_are 0 || fail "the second program did not end"
 touch "$work/two/end"
 wait "$client_two" || fail "the second client ended with status $?: $(cat "$work/two.out")"
-wait_for 30 sh -c "! pgrep -f '^[A-Z]:\\\\.*veltrane\\.exe'" || fail "a program is still running"
+wait_for 30 no_program_left || fail "a program is still running: $(own_programs)"
 
 # Several objects of one program. OK before and between the releases only hides the window: the
 # objects still held keep being served (the client calls each before and after every release),
 # and the last release ends the program without a fault (no dump beside it).
-no_program_left() { ! pgrep -f '^[A-Z]:\\.*veltrane\.exe' >/dev/null; }
 objects_row() {  # ORDER: the objects' numbers in the order of their release; 0 for none
   local order="$1" folder="$work/objects-$1" k last
   mkdir -p "$folder"
@@ -172,7 +177,7 @@ objects_row() {  # ORDER: the objects' numbers in the order of their release; 0 
   pids+=("$client_pid")
   wait_for 120 test -e "$folder/created" ||
     fail "$order: the client got no objects: $(cat "$work/objects-$order.out")"
-  [ "$(pgrep -f '^[A-Z]:\\.*\\veltrane\.exe -Embedding$' | wc -l)" -eq 1 ] ||
+  [ "$(embedded_programs)" = 1 ] ||
     fail "$order: not one program for the objects"
   if [ "$order" = 0 ]; then
     # Nothing will ever release this program: it ends on its own.

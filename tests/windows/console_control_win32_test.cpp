@@ -307,10 +307,11 @@ TEST_F(ConsoleTest, AnOutputPipeKeepsThePlaceholdersWithTheWarning) {
       << text;
 }
 
-// The first event stops the run; the second is left to the system's default handler, which ends
-// the process at once: STATUS_CONTROL_C_EXIT on Windows, 0 under Wine 8 (its default handler
-// exits with 0), whether or not the file was finished by then. The first one may also have
-// ended the run before the second arrives. Never a run that goes on or hangs.
+// The first event stops the run. Two sent together are one request, and the run ends as the
+// first asked; a second that arrives half a second or more after the first (a loaded machine may
+// start its handler that late) is left to the system's default handler, which ends the process at
+// once: STATUS_CONTROL_C_EXIT on Windows, 0 under Wine 8 (its default handler exits with 0),
+// whether or not the file was finished by then. Never a run that goes on or hangs.
 TEST_F(ConsoleTest, ASecondCtrlCEndsAtOnce) {
   TempDir dir;
   const Interrupted result = interrupt_conversion(dir, Feed::endless, {CTRL_C_EVENT, CTRL_C_EVENT});

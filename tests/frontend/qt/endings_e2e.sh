@@ -85,15 +85,18 @@ end_row_session() {
   row_pids=()
 }
 
-# start_veltrane [ulimit-f BLOCKS] [broken-stderr] -- ARGUMENT...: starts the program in the row's
-# folder with SIGPIPE and SIGXFSZ at their defaults (as a terminal gives them), optionally under a
-# file size limit (in 1024-byte blocks) or with standard error a pipe whose reader has gone.
+# start_veltrane [ulimit-f BLOCKS] [broken-stderr] [own-group] -- ARGUMENT...: starts the program
+# in the row's folder with SIGPIPE and SIGXFSZ at their defaults (as a terminal gives them),
+# optionally under a file size limit (in 1024-byte blocks), with standard error a pipe whose
+# reader has gone, or in a session and process group of its own (as a terminal's job), whose
+# number is then $veltrane_pid.
 start_veltrane() {
-  local limit="" broken=0
+  local limit="" broken=0 group=0
   while [ "$1" != "--" ]; do
     case "$1" in
       ulimit-f) limit="$2"; shift 2 ;;
       broken-stderr) broken=1; shift ;;
+      own-group) group=1; shift ;;
     esac
   done
   shift
@@ -101,9 +104,11 @@ start_veltrane() {
     cd "$row"
     exec python3 -c '
 import os, resource, signal, sys
-limit, broken = sys.argv[1], sys.argv[2] == "1"
+limit, broken, group = sys.argv[1], sys.argv[2] == "1", sys.argv[3] == "1"
 for number in (signal.SIGPIPE, signal.SIGXFSZ):
     signal.signal(number, signal.SIG_DFL)
+if group:
+    os.setsid()
 if limit:
     resource.setrlimit(resource.RLIMIT_FSIZE, (int(limit) * 1024, int(limit) * 1024))
 if broken:
@@ -111,8 +116,8 @@ if broken:
     os.close(reader)
     os.dup2(writer, 2)
     os.close(writer)
-os.execv(sys.argv[3], sys.argv[3:])
-' "$limit" "$broken" "$veltrane" "$@" 2>"$row/veltrane.err"
+os.execv(sys.argv[4], sys.argv[4:])
+' "$limit" "$broken" "$group" "$veltrane" "$@" 2>"$row/veltrane.err"
   ) &
   veltrane_pid=$!
   pids+=("$veltrane_pid")
@@ -226,6 +231,35 @@ row_button_mid_file() {
     fail "$1 did not end it"
   ended_with 0
   ! cmp -s "$row/talk.wav" "$work/older.wav" || fail "the stopped file did not take the name"
+  [ "$(stat -c %s "$row/talk.wav")" -lt $((44 + 1800 * 16000 * 2)) ] ||
+    fail "the conversion went on to the end"
+  left_sound
+}
+
+# A stop that reaches the program as several signals at once: a terminal that closes hangs up
+# its whole process group (the window and its decoding process), `timeout` signals the program
+# and then its group. One request: the file being written is finished early with its true sizes
+# and keeps its name, and the program ends by the signal.
+row_one_stop_many_signals() {
+  begin_row "$1"
+  cp "$work/long.opus" "$row/talk.opus"
+  start_veltrane own-group -- talk.opus
+  wait_for 30 has_window "$veltrane_pid" || fail "no window"
+  wait_for 120 mid_file talk.opus || fail "never saw talk.opus converting"
+  local expected
+  case "$1" in
+    hangup-to-the-group)
+      kill -HUP -- "-$veltrane_pid"
+      expected=$((128 + 1))
+      ;;
+    sigterm-twice-at-once)
+      kill -TERM "$veltrane_pid"
+      kill -TERM -- "-$veltrane_pid"
+      expected=$((128 + 15))
+      ;;
+  esac
+  ended_with "$expected"
+  wav_sizes_true "$row/talk.wav" || fail "talk.wav was lost: $(cat "$row/veltrane.err")"
   [ "$(stat -c %s "$row/talk.wav")" -lt $((44 + 1800 * 16000 * 2)) ] ||
     fail "the conversion went on to the end"
   left_sound
@@ -364,7 +398,7 @@ row_bus_window_used_by_a_drop() {
 
 rows=("$@")
 [ ${#rows[@]} -gt 0 ] || rows=(x-killed-idle x-killed-mid-file stderr-broken-pipe file-size-limit
-  cancel-mid-file ok-mid-file made-names sigterm-with-menu sigterm-with-about sigterm-with-details
+  cancel-mid-file ok-mid-file hangup-to-the-group sigterm-twice-at-once made-names sigterm-with-menu sigterm-with-about sigterm-with-details
   bus-window-used-by-a-drop)
 for name in "${rows[@]}"; do
   case "$name" in
@@ -374,6 +408,7 @@ for name in "${rows[@]}"; do
     file-size-limit) row_file_size_limit ;;
     cancel-mid-file) row_button_mid_file cancel ;;
     ok-mid-file) row_button_mid_file ok ;;
+    hangup-to-the-group | sigterm-twice-at-once) row_one_stop_many_signals "$name" ;;
     made-names) row_made_names ;;
     sigterm-with-menu) row_sigterm_with_open menu ;;
     sigterm-with-about) row_sigterm_with_open about ;;

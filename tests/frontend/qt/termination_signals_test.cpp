@@ -1,6 +1,7 @@
-// The termination signals: the first asks the window to end the way OK does; a second, of any of
-// the three, ends the process at once by its default action. Each row runs in a child process of
-// its own, which sends itself the signals.
+// The termination signals: the first asks the window to end the way OK does; a second request,
+// any of the three half a second or more after the first, ends the process at once by its default
+// action, while signals that come with the first are that same request. Each row runs in a child
+// process of its own, which sends itself the signals.
 #include "termination_signals.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -27,8 +30,9 @@ void PrintTo(const Row& row, std::ostream* out) {
 constexpr int kOutlived = 0;
 constexpr int kWrongSignalSeen = 3;
 
-// Forks a child that sets the handlers up and raises `first`, then `second`; its wait status.
-int child_status(int first, int second) {
+// Forks a child that sets the handlers up and raises `first`, then `second` after `pause`; its
+// wait status.
+int child_status(int first, int second, std::chrono::milliseconds pause = {}) {
   const pid_t child = fork();
   if (child == 0) {
     int argc = 1;
@@ -38,6 +42,7 @@ int child_status(int first, int second) {
     TerminationSignals termination;
     // raise() delivers to this thread before it returns.
     raise(first);
+    std::this_thread::sleep_for(pause);
     if (second != 0) raise(second);
     _exit(TerminationSignals::received_signal() == first ? kOutlived : kWrongSignalSeen);
   }
@@ -48,11 +53,21 @@ int child_status(int first, int second) {
 
 class SecondSignalTest : public ::testing::TestWithParam<Row> {};
 
-TEST_P(SecondSignalTest, EndsTheProcessAtOnceByTheSecondSignal) {
+// Well after the first, as a user who presses Ctrl+C again or a session that will not wait.
+TEST_P(SecondSignalTest, LaterEndsTheProcessAtOnceByTheSecondSignal) {
   const Row& row = GetParam();
-  const int status = child_status(row.first, row.second);
+  const int status = child_status(row.first, row.second, std::chrono::milliseconds(700));
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child outlived the second signal, status " << status;
   EXPECT_EQ(WTERMSIG(status), row.second);
+}
+
+// Together with the first (`timeout` signals the program and its group, a logout sends SIGTERM
+// and SIGHUP at once): one request, the first's.
+TEST_P(SecondSignalTest, TogetherIsTheFirstsRequest) {
+  const Row& row = GetParam();
+  const int status = child_status(row.first, row.second);
+  ASSERT_TRUE(WIFEXITED(status)) << "the second signal ended the child, status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), kOutlived);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SecondSignalTest,
