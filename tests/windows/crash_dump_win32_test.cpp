@@ -214,8 +214,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrashCase{"null_write", "null-write", kAccessViolation},
                       CrashCase{"worker_null_write", "worker-null-write", kAccessViolation},
                       CrashCase{"bad_copy", "bad-copy", kErrorRecord},
-                      CrashCase{"two_threads", "two-threads", kAccessViolation}),
+                      CrashCase{"two_threads", "two-threads", kAccessViolation},
+                      // The thread that faults second waits for a dump that takes long.
+                      CrashCase{"two_threads_slow_writer", "two-threads-slow-writer",
+                                kAccessViolation}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+// A dump writer that never finishes (stuck on a lock that the other faulting thread holds) does
+// not keep the process alive: the thread that faulted second ends it with its fault's code.
+TEST(CrashDumpWriter, StuckIsNotWaitedForForever) {
+  TempDir dir;
+  const std::filesystem::path program = dir.path() / "crash_program.exe";
+  std::filesystem::copy_file(CRASH_PROGRAM_PATH, program);
+  const DWORD code =
+      windows_test::run_process(L"\"" + program.wstring() + L"\" two-threads-stuck-writer", {});
+  EXPECT_EQ(code, kAccessViolation) << std::hex << code;
+}
 
 TEST(VersionTag, ComesFromTheVersionResource) {
   TempDir dir;

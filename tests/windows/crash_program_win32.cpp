@@ -3,10 +3,13 @@
 //
 //   crash_program MODE
 //
-// MODE: null-write, worker-null-write, bad-copy, two-threads, version-tag.
+// MODE: null-write, worker-null-write, bad-copy, two-threads, version-tag, and two-threads with
+// a dump writer that works for longer than a stuck one may wait (two-threads-slow-writer) or
+// that never finishes (two-threads-stuck-writer).
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +46,34 @@ std::atomic<int> g_ready{0};
   *g_nowhere = which;
 }
 
+MiniDumpWriteDumpFunction g_realWriter = nullptr;
+
+// Keeps the processor busy for longer than a writer that made no progress is waited for, as a
+// dump on a loaded machine may, then writes the dump.
+BOOL WINAPI slow_writer(HANDLE process, DWORD process_id, HANDLE file, MINIDUMP_TYPE type,
+                        PMINIDUMP_EXCEPTION_INFORMATION exception,
+                        PMINIDUMP_USER_STREAM_INFORMATION user_streams,
+                        PMINIDUMP_CALLBACK_INFORMATION callback) {
+  const ULONGLONG start = GetTickCount64();
+  volatile uint64_t work = 0;
+  while (GetTickCount64() - start < 15000) work = work + 1;
+  return g_realWriter(process, process_id, file, type, exception, user_streams, callback);
+}
+
+// A writer stuck on a lock that the other faulting thread holds: it never returns.
+BOOL WINAPI stuck_writer(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
+                         PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION) {
+  Sleep(INFINITE);
+  return FALSE;
+}
+
+void two_threads_fault() {
+  std::thread first(racing_fault, 1);
+  std::thread second(racing_fault, 2);
+  first.join();
+  second.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,10 +85,11 @@ int main(int argc, char** argv) {
   } else if (mode == "bad-copy") {
     copy_into_small_buffer();
   } else if (mode == "two-threads") {
-    std::thread first(racing_fault, 1);
-    std::thread second(racing_fault, 2);
-    first.join();
-    second.join();
+    two_threads_fault();
+  } else if (mode == "two-threads-slow-writer" || mode == "two-threads-stuck-writer") {
+    g_realWriter = g_miniDumpWriteDump;
+    g_miniDumpWriteDump = mode == "two-threads-slow-writer" ? slow_writer : stuck_writer;
+    two_threads_fault();
   } else if (mode == "version-tag") {
     std::printf("%ls\n", BuildVersionTag().c_str());
     return 0;
