@@ -74,19 +74,27 @@ row_hangup() {  # confined | in-process
 }
 
 # `timeout -s TERM` sends SIGTERM to ravelin and at once to its group, ravelin again: one request.
+# Its timer is told to run out (SIGALRM, as its own timer does) once the output is open, so that
+# a loaded machine cannot make the stop come before the run has begun.
 row_timeout() {
-  row="$work/timeout"
-  mkdir -p "$row"
-  local run status
+  local run status timer
   for run in $(seq 1 20); do
-    status=0
-    timeout --preserve-status -s TERM 0.5 "$bin/ravelin" --quiet --rate 16000 "$work/long.opus" \
-      "$row/out-$run.wav" 2>"$row/err-$run" || status=$?
-    [ "$status" = 143 ] || fail "run $run ended with $status: $(cat "$row/err-$run")"
-    [ ! -s "$row/err-$run" ] || fail "run $run said: $(cat "$row/err-$run")"
-    wav_sizes_true "$row/out-$run.wav" || fail "run $run left no sound WAV"
+    row="$work/timeout/$run"
+    mkdir -p "$row"
+    timeout --preserve-status -s TERM 1d "$bin/ravelin" --quiet --rate 16000 "$work/long.opus" \
+      "$row/out.wav" 2>"$row/err" &
+    timer=$!
+    pids+=("$timer")
+    ravelin_started() { ravelin_pid="$(pgrep -x -P "$timer" ravelin)"; }
+    wait_for 30 ravelin_started || fail "run $run: ravelin did not start"
+    wait_for 60 temporary_size || fail "run $run: the output was never opened"
+    kill -ALRM "$timer"
+    ravelin_pid=$timer
+    ended_with 143
+    [ ! -s "$row/err" ] || fail "run $run said: $(cat "$row/err")"
     # A stop before the first sample leaves an empty WAV, which begins the whole one too.
-    [ "$(stat -c %s "$row/out-$run.wav")" = 44 ] || stopped_wav_is_sound "$row/out-$run.wav"
+    wav_sizes_true "$row/out.wav" || fail "run $run left no sound WAV"
+    [ "$(stat -c %s "$row/out.wav")" = 44 ] || stopped_wav_is_sound "$row/out.wav"
   done
 }
 
