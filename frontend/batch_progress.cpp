@@ -2,20 +2,6 @@
 
 #include <algorithm>
 
-#include "conversion_batch.h"
-#include "shared_state.h"
-
-BatchProgressReading current_batch_progress_reading() {
-  ConversionBatch& batch = conversion_batch();
-  const size_t index = batch.last_started().index;
-  BatchProgressReading reading;
-  reading.file_index = index;
-  reading.files_known = index == 0 ? 0 : batch.position_of(index).total;
-  reading.decoded_samples = progress_decoded_samples.load();
-  reading.total_samples = progress_total_samples.load();
-  return reading;
-}
-
 double BatchProgress::update(const BatchProgressReading& reading) {
   if (reading.file_index == 0) return m_shown;
   if (reading.file_index != m_lastIndex) {

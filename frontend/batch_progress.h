@@ -9,16 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// What the window reads on each tick.
+// What the presenter reads on each tick (batch_presenter.h).
 struct BatchProgressReading {
   size_t file_index = 0;        // 1 for the batch's first file; 0 before any began
   size_t files_known = 0;       // files queued in the batch so far; 0 when not known
   int64_t decoded_samples = 0;  // of the current file, as the engine last said
   int64_t total_samples = 0;    // of the current file; 0 or less when not known
 };
-
-// The process's batch and the engine's counts as they stand (conversion_batch.h, shared_state.h).
-BatchProgressReading current_batch_progress_reading();
 
 class BatchProgress {
  public:

@@ -3,7 +3,7 @@
 #
 # Portable code is what sits at the top of decoder/, frontend/ and exceptionhandler/ (and their
 # internal/ folders); each platform or toolkit has a subfolder of its own (decoder/posix/,
-# frontend/qt/, exceptionhandler/linux/, ...). A portable file may not include:
+# frontend/qt/, frontend/win32/, frontend/com/, exceptionhandler/linux/, ...). A portable file may not include:
 #   - a header of the operating system: Win32 (<windows.h>, <mmsystem.h>, <io.h>, ...), ALSA, or
 #     POSIX beyond ISO C/C++ (<signal.h>, <unistd.h>, <sys/...>, <pthread.h>, <dlfcn.h>, ...);
 #   - a Qt header (<QString>, <QtDBus/...>, ...);
@@ -18,8 +18,17 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
 portable_folders="decoder decoder/internal frontend exceptionhandler exceptionhandler/internal"
-platform_folders="decoder/posix decoder/win32 frontend/posix frontend/qt frontend/dbus
-  exceptionhandler/linux exceptionhandler/linux/internal exceptionhandler/win32"
+# Every other folder beneath the three is a platform's or a toolkit's (decoder/win32/,
+# frontend/com/, frontend/qt/translations/, ...): found, not listed, so that a new one is covered
+# the day it is made.
+platform_folders=$(
+  for top in decoder frontend exceptionhandler; do
+    [ -d "$top" ] && find "$top" -mindepth 1 -type d
+  done | sort |
+    while read -r folder; do
+      case " $portable_folders " in *" $folder "*) ;; *) echo "$folder" ;; esac
+    done
+)
 
 # Our headers that exist only in a platform folder, one name a line.
 platform_headers=$(

@@ -16,13 +16,12 @@ void BatchDesktopReport::files_queued() {
   if (!m_batchClock.isValid()) m_batchClock.start();
 }
 
-void BatchDesktopReport::show_progress(const BatchProgressReading& reading, bool failed) {
-  m_launcher.show_progress(m_progress.update(reading), failed);
+void BatchDesktopReport::show_progress(double share, bool failed) {
+  m_launcher.show_progress(share, failed);
 }
 
 bool BatchDesktopReport::batch_ended(const QString& last_word) {
   m_launcher.clear();
-  m_progress.reset();
   const bool long_batch =
       m_batchClock.isValid() && m_batchClock.elapsed() >= kNotifyAfterMilliseconds;
   m_batchClock.invalidate();

@@ -1,12 +1,12 @@
 // What the desktop around the window learns of a batch: the whole batch's progress on the
-// window's taskbar entry while it runs (batch_progress.h), and, when a long batch ends while the
-// user looks at another window, one notification with the last word.
+// window's taskbar entry while it runs (its share, from the presenter: batch_presenter.h), and,
+// when a long batch ends while the user looks at another window, one notification with the last
+// word.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QString>
 
-#include "batch_progress.h"
 #include "desktop_notification.h"
 #include "launcher_entry.h"
 
@@ -18,15 +18,14 @@ class BatchDesktopReport {
 
   // Files were queued; a batch begins unless one runs.
   void files_queued();
-  // The batch's place on the taskbar entry; `failed` once a file of the batch has failed.
-  void show_progress(const BatchProgressReading& reading, bool failed);
+  // The batch's share done (0..1) on the taskbar entry; `failed` once a file of it has failed.
+  void show_progress(double share, bool failed);
   // The batch has ended with `last_word`. Says whether the desktop was notified.
   bool batch_ended(const QString& last_word);
 
  private:
   QWidget* m_window;
   LauncherEntry m_launcher;
-  BatchProgress m_progress;
   DesktopNotification m_notification;
   QElapsedTimer m_batchClock;  // runs while a batch runs
 };

@@ -33,9 +33,6 @@ namespace {
 
 CVeltraneApp* g_application = nullptr;
 
-// How long the program's end waits for the worker to finish the file it is writing. A stopped run
-// finishes within one read and one write; this bounds a disk that has stopped answering.
-constexpr std::chrono::seconds kConversionStopLimit{5};
 // How long a program started by the bus waits for a client's first object before it ends: any
 // message to the name starts the program, and only a creation request has a client behind it.
 constexpr std::chrono::seconds kUnusedStartLimit{5};
@@ -202,7 +199,7 @@ void CVeltraneApp::RunMainWindow(std::vector<std::string> files, const std::stri
     boxes.close_all();
   });
   // A batch's own last word follows it.
-  if (!problems.empty()) dialog->set_status_text(problems);
+  if (!problems.empty()) dialog->ShowCommandLineProblems(problems);
   dialog->QueueCommandLineFiles(std::move(files));
   // A signal that came before the window could see it.
   if (TerminationSignals::received_signal() == 0) dialog->DoModal();
@@ -214,13 +211,12 @@ void CVeltraneApp::RunMainWindow(std::vector<std::string> files, const std::stri
 }
 
 void CVeltraneApp::EndBySignal() {
-  if (auto* dialog = qobject_cast<QDialog*>(m_pMainWnd)) dialog->done(QDialog::Rejected);
+  if (auto* dialog = qobject_cast<CVeltraneDlg*>(m_pMainWnd)) dialog->EndBySignal();
 }
 
 void CVeltraneApp::EndForLostDisplay(const std::string& cause) {
-  // The toolkit cannot go on: nothing of it is used from here. The worker's window requests are
-  // made only between runs, so none can hold up the file being written.
-  stop_conversion_worker(kConversionStopLimit);
+  // The toolkit cannot go on: nothing of it is used from here.
+  BatchPresenter::end_for_lost_display(process_batch_source());
   const std::string message = display_gone_message(m_appName.toStdString(), cause);
   std::fputs(message.c_str(), stderr);
   std::fflush(stdout);

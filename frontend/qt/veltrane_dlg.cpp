@@ -12,44 +12,24 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 
 #include "about_dlg.h"
 #include "app_icon.h"
-#include "batch_progress.h"
-#include "conversion_batch.h"
-#include "conversion_event.h"
-#include "conversion_queue.h"
-#include "conversion_worker.h"
 #include "dialog_units.h"
 #include "dropped_paths.h"
 #include "failure_details_dlg.h"
-#include "input_walker.h"
-#include "shared_state.h"
 #include "smooth_progress_bar.h"
 #include "status_line.h"
 #include "window_language.h"
 
 namespace {
 
-constexpr int kTickMilliseconds = 125;
-// Cancel waits at least this long before the window ends. The program's end itself waits for the
-// run it stopped to finish its output file.
-constexpr unsigned long kCancelPauseMilliseconds = 500;
-constexpr std::int64_t kSamplesPerSecond = 48000;
 // The window's size in its template, in dialog units.
 constexpr int kTemplateWidth = 431;
 constexpr int kTemplateHeight = 135;
-
-// Whole seconds of 48 kHz audio, truncated toward zero, as the low 32 bits of the quotient.
-int whole_seconds(std::int64_t samples) {
-  const std::int64_t seconds = samples / kSamplesPerSecond;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));
-}
 
 }  // namespace
 
@@ -57,7 +37,6 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_lifetime(lifetime),
       m_appIcon(veltrane_icon()),
       m_okButton(new QPushButton(tr("OK"), this)),
       m_cancelButton(new QPushButton(tr("Cancel"), this)),
@@ -65,10 +44,11 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
       m_dropHint(new QLabel(tr("Drag and Drop Opus files here."), this)),
       m_progress(new SmoothProgressBar(this)),
       m_status(new StatusLine(this)),
-      m_requests(std::make_shared<WindowRequests>(*this, [this] {
+      m_presenter(process_batch_source(), lifetime, *this, [this] {
         // Called on the worker's thread: only post the call into this window's thread.
-        QMetaObject::invokeMethod(this, &CVeltraneDlg::run_pending_requests, Qt::QueuedConnection);
-      })) {
+        QMetaObject::invokeMethod(
+            this, [this] { m_presenter.run_pending_requests(); }, Qt::QueuedConnection);
+      }) {
   setObjectName(QStringLiteral("CVeltraneDlg"));
   setWindowTitle(QString());
   setWindowIcon(m_appIcon);
@@ -99,7 +79,7 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
   m_status->setObjectName(QStringLiteral("statusLine"));
   m_status->setAlignment(Qt::AlignCenter);
 
-  m_timer.setInterval(kTickMilliseconds);
+  m_timer.setInterval(kTickPeriod);
   connect(&m_timer, &QTimer::timeout, this, &CVeltraneDlg::OnTimer);
 
   describe_controls();
@@ -110,19 +90,13 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
 
 CVeltraneDlg::~CVeltraneDlg() {
   // First, so that no worker request can reach a window that is going away.
-  m_requests->window_gone();
+  m_presenter.OnWindowGone();
   m_timer.stop();
-  m_lifetime.window_closed();
 }
 
 int CVeltraneDlg::DoModal() {
-  OnInitDialog();
   m_ended = false;
-  // The last lock of a program started for a client ends the window, as the application's
-  // platform does it: only while the window takes input (not behind the About box).
-  m_lifetime.window_opened([this] {
-    if (isEnabled()) done(QDialog::Rejected);
-  });
+  OnInitDialog();
   QEventLoop loop;
   // Only done() ends the run: hiding the window (a close request while an automation object is
   // attached) must not, which is why this is not QDialog::exec().
@@ -134,20 +108,17 @@ int CVeltraneDlg::DoModal() {
   dump_state();
   if (!m_ended) loop.exec(QEventLoop::DialogExec);
   disconnect(ended);
-  m_lifetime.window_closed();
-  m_timer.stop();
   // The window has ended: requests from the worker now do nothing.
-  m_requests->window_gone();
+  m_presenter.OnWindowGone();
+  m_timer.stop();
   dump_state();
   return result();
 }
 
 void CVeltraneDlg::OnInitDialog() {
-  if (m_initialised) return;
-  m_initialised = true;
-  create_conversion_event();
-  // Without a worker nothing converts, but the window still works and can be closed.
-  start_conversion_worker(m_requests);
+  // The last lock of a program started for a client ends the window, as the application's
+  // platform does it: only while the window takes input (not behind the About box).
+  m_presenter.OnInitDialog([this] { carry_out(m_presenter.OnLastLock(isEnabled())); });
 }
 
 void CVeltraneDlg::accept() {
@@ -158,33 +129,36 @@ void CVeltraneDlg::reject() {
   OnCancel();
 }
 
-bool CVeltraneDlg::hide_for_client() {
-  if (!m_lifetime.hide_for_close_request()) return false;
-  hide();
-  dump_state();
-  return true;
+void CVeltraneDlg::carry_out(WindowAfterEnd end) {
+  switch (end) {
+    case WindowAfterEnd::kStays: return;
+    case WindowAfterEnd::kHides:
+      hide();
+      dump_state();
+      return;
+    case WindowAfterEnd::kEndsAccepted: done(QDialog::Accepted); return;
+    case WindowAfterEnd::kEndsRejected: done(QDialog::Rejected); return;
+    case WindowAfterEnd::kBecomesCancel: OnCancel(); return;
+  }
 }
 
 void CVeltraneDlg::OnOK() {
-  if (hide_for_client()) return;
-  done(QDialog::Accepted);
+  carry_out(m_presenter.OnOK());
 }
 
 void CVeltraneDlg::OnCancel() {
-  conversion_active.store(false);
-  // Blocks this thread on purpose: the worker's requests wait meanwhile, and the decoder gets
-  // the time to finish the file it was writing.
-  QThread::msleep(kCancelPauseMilliseconds);
-  if (hide_for_client()) return;
-  done(QDialog::Rejected);
+  carry_out(m_presenter.OnCancel());
+}
+
+void CVeltraneDlg::EndBySignal() {
+  carry_out(m_presenter.OnSignal());
 }
 
 void CVeltraneDlg::closeEvent(QCloseEvent* event) {
   // The window decides itself whether it ends (through done()) or only hides: either way the
   // close request itself is refused, so that closing the last window never ends the program.
   event->ignore();
-  if (hide_for_client()) return;
-  OnCancel();
+  carry_out(m_presenter.OnClose());
 }
 
 void CVeltraneDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -225,78 +199,69 @@ void CVeltraneDlg::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
   for (const QByteArray& path : local_file_paths(*event->mimeData()))
     paths.emplace_back(path.constData(), static_cast<size_t>(path.size()));
-  queue_paths(paths);
+  m_presenter.queue_paths(std::move(paths));
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  dump_state();
 }
 
 void CVeltraneDlg::OnTimer() {
-  // The bar counts whole seconds of the current file.
-  show_progress();
-  update_status_place();
-  // The walker first: once it is idle, an empty queue means every file of the batch is done.
-  if (input_walker().idle() && queued_count() == 0) {
-    // The worker may have finished the last file between the reads above and the look at the
-    // queue: read again, now that the values are final, so the bar ends on them.
-    show_progress();
-    m_timer.stop();
-    // A window hidden by a close request stays hidden: the user asked it to go.
-    m_cancelButton->hide();
-    finish_batch();
-  } else {
-    m_desktopReport.show_progress(current_batch_progress_reading(),
-                                  conversion_batch().failures_so_far() > 0);
-  }
-  dump_state();
+  m_presenter.OnTimer();
 }
 
 void CVeltraneDlg::QueueCommandLineFiles(std::vector<std::string> paths) {
   if (paths.empty()) return;
   // Queued from the window's own event loop, so the worker and its event exist by then.
   QMetaObject::invokeMethod(
-      this, [this, paths = std::move(paths)] { queue_paths(paths); }, Qt::QueuedConnection);
+      this, [this, paths = std::move(paths)] { m_presenter.queue_paths(paths); },
+      Qt::QueuedConnection);
 }
 
-void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
-  // A new batch shows its files, not the last one's failures.
-  if (!paths.empty()) m_detailsButton->hide();
-  // Folders become the Opus files beneath them, found on the walker's thread: the window stays
-  // answered however large the folder. A path the queue refuses (too long for the worker) is
-  // passed over: cutting it would name another file.
-  // The walker wakes the worker once the drop is queued.
-  input_walker().add(paths);
-  update_status_place();
-  m_desktopReport.files_queued();
-  // Restarting a running timer puts the next tick a full period after this drop.
-  m_timer.start();
+void CVeltraneDlg::draw(const BatchView& view) {
+  m_progress->setRange(0, view.bar_high);
+  m_progress->set_position(view.bar_position);
+  draw_status(view.status);
+  m_cancelButton->setVisible(view.cancel_visible);
+  m_detailsButton->setVisible(view.details_visible);
+  if (view.timer_starts != m_timerStarts) {
+    m_timerStarts = view.timer_starts;
+    // Restarting a running timer puts the next tick a full period after this drop.
+    m_timer.start();
+  } else if (!view.timer_running) {
+    m_timer.stop();
+  }
+  switch (view.desktop) {
+    case DesktopStep::kNone: break;
+    case DesktopStep::kFilesQueued: m_desktopReport.files_queued(); break;
+    case DesktopStep::kProgress:
+      m_desktopReport.show_progress(view.desktop_share, view.desktop_failed);
+      break;
+    case DesktopStep::kBatchEnded:
+      m_desktopReport.batch_ended(view.last_word ? window_words(*view.last_word) : QString());
+      break;
+  }
+  dump_state();
 }
 
-void CVeltraneDlg::finish_batch() {
-  const BatchResult result = conversion_batch().finish();
-  if (result.started > 0) {
-    // Done shows as a full bar, also when the last file's length was unknown (range 0..0).
-    if (m_progress->maximum() <= 0) m_progress->setRange(0, 1);
-    m_progress->setValue(m_progress->maximum());
+void CVeltraneDlg::draw_status(const StatusView& status) {
+  using Shows = StatusView::Shows;
+  if (status.serial == m_statusSerial) {
+    // The same file: only its place follows the files that joined, without announcement.
+    if (status.shows == Shows::kFile) m_status->update_place(place_text(status.place));
+    return;
   }
-  const QString text = window_words(completion_words(result));
-  if (!batch_has_details(result)) {
-    m_failureSummary.clear();
-    m_failureDetails.clear();
-    m_detailsOnlyDamage = false;
-    m_detailsButton->hide();
-  } else {
-    m_failureSummary = text;
-    m_failureDetails = window_details(batch_details(result));
-    m_detailsOnlyDamage = batch_details_only_damage(result);
-    m_detailsButton->show();
-  }
-  m_status->show_message(text);
-  m_desktopReport.batch_ended(text);
+  m_statusSerial = status.serial;
+  if (status.shows == Shows::kFile)
+    m_status->show_file(
+        QString::fromUtf8(status.name.data(), static_cast<qsizetype>(status.name.size())),
+        place_text(status.place));
+  else if (status.shows == Shows::kMessage && status.message)
+    m_status->show_message(window_words(*status.message));
 }
 
 void CVeltraneDlg::show_failure_details() {
-  CFailureDetailsDlg details(m_failureSummary, m_failureDetails, m_detailsOnlyDamage, this);
+  const BatchView& view = m_presenter.view();
+  CFailureDetailsDlg details(view.last_word ? window_words(*view.last_word) : QString(),
+                             window_details(view.details), view.details_only_damage, this);
   details.exec();
 }
 
@@ -314,40 +279,16 @@ void CVeltraneDlg::describe_controls() {
   m_detailsButton->setAccessibleDescription(tr("Show which files could not be converted, and why"));
 }
 
-void CVeltraneDlg::show_progress() {
-  m_progress->setRange(0, whole_seconds(progress_total_samples.load()));
-  m_progress->set_position(whole_seconds(progress_decoded_samples.load()));
-}
-
-void CVeltraneDlg::show_cancel_button() {
-  m_cancelButton->show();
-  dump_state();
-}
-
 void CVeltraneDlg::set_status_text(const std::string& text) {
-  const QString name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  // The worker waits while this runs, so the batch's file begun last is the one named; its
-  // place is the window's to word and to keep current.
-  const BatchPosition started = conversion_batch().last_started();
-  m_statusIndex = started.index;
-  m_status->show_file(name, place_text(started));
-  // Files may have joined since it began.
-  update_status_place();
-  dump_state();
+  m_presenter.set_status_text(text);
 }
 
-QString CVeltraneDlg::place_text(BatchPosition position) {
-  const std::optional<Words> place = batch_place_words(position);
+void CVeltraneDlg::ShowCommandLineProblems(const std::string& problems) {
+  m_presenter.show_command_line_problems(problems);
+}
+
+QString CVeltraneDlg::place_text(const std::optional<Words>& place) {
   return place ? window_words(*place) : QString();
-}
-
-void CVeltraneDlg::update_status_place() {
-  if (!m_status->shows_file() || m_statusIndex == 0) return;
-  m_status->update_place(place_text(conversion_batch().position_of(m_statusIndex)));
-}
-
-void CVeltraneDlg::run_pending_requests() {
-  m_requests->run_pending();
 }
 
 void CVeltraneDlg::changeEvent(QEvent* event) {

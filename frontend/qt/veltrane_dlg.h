@@ -13,8 +13,7 @@
 
 #include "app_lifetime.h"
 #include "batch_desktop_report.h"
-#include "conversion_batch.h"
-#include "window_requests.h"
+#include "batch_presenter.h"
 #include "window_state_dump.h"
 
 class QLabel;
@@ -22,7 +21,9 @@ class QPushButton;
 class SmoothProgressBar;
 class StatusLine;
 
-class CVeltraneDlg : public QDialog, public WindowRequestTarget {
+// Draws the batch's view (batch_presenter.h) and forwards what the user does; the batch itself is
+// the presenter's.
+class CVeltraneDlg : public QDialog, private BatchWindow {
   Q_OBJECT
 
  public:
@@ -37,9 +38,13 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   // box hide the window instead of ending it.
   int DoModal();
 
-  // WindowRequestTarget: the worker's requests, carried out on this window's thread.
-  void show_cancel_button() override;
-  void set_status_text(const std::string& text) override;
+  // The worker's request as a file begins (the presenter's own, for a test playing the worker).
+  void set_status_text(const std::string& text);
+  // What the command line gave that the program cannot act on, worded: the status line's first
+  // text, until the batch's own follows.
+  void ShowCommandLineProblems(const std::string& problems);
+  // SIGTERM, SIGINT or SIGHUP: the window ends, as the presenter decides.
+  void EndBySignal();
 
   // Files and folders named on the command line: queued as if dropped, once the window runs.
   void QueueCommandLineFiles(std::vector<std::string> paths);
@@ -65,8 +70,11 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   void OnCancel();
   void OnTimer();
   void OnAbout();
-  // Range and position from the two progress counters.
-  void show_progress();
+  // BatchWindow: the bar, the status line, Cancel, Details, the tick and the desktop's report.
+  void draw(const BatchView& view) override;
+  void draw_status(const StatusView& status);
+  // Hides or ends the window as the presenter decided.
+  void carry_out(WindowAfterEnd end);
   // Places every control from its dialog-unit rectangle, with the dialog font's metrics, the
   // units narrowed where the screen has less room than the template needs.
   void place_controls();
@@ -75,25 +83,13 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   QSize room_on_screen() const;
   // Lays the window out anew for its screen's room and keeps it on the screen.
   void fit_to_screen();
-  // Carries out the worker's waiting requests (queued here from the worker's thread).
-  void run_pending_requests();
   void dump_state();
-  // Queues dropped or named files and folders, wakes the worker and restarts the tick.
-  void queue_paths(const std::vector<std::string>& paths);
-  // The queue has run empty: the batch's last word, the finished bar, the details.
-  void finish_batch();
   void show_failure_details();
-  // Files may have joined the batch of the file shown: its place "(k of n)" follows at once.
-  void update_status_place();
   // A file's place in its batch in the user's language; empty when none is shown.
-  static QString place_text(BatchPosition position);
+  static QString place_text(const std::optional<Words>& place);
   // Names and descriptions for assistive technology.
   void describe_controls();
 
-  // Hides the window when a client holds an object (true), else leaves it to the caller to end it.
-  bool hide_for_client();
-
-  AppLifetime& m_lifetime;
   QIcon m_appIcon;
   QPushButton* m_okButton;
   QPushButton* m_cancelButton;
@@ -101,16 +97,14 @@ class CVeltraneDlg : public QDialog, public WindowRequestTarget {
   QLabel* m_dropHint;
   SmoothProgressBar* m_progress;
   StatusLine* m_status;
-  size_t m_statusIndex = 0;  // the batch place of the file the status line shows
-  QTimer m_timer;            // the progress and completion tick
-  std::shared_ptr<WindowRequests> m_requests;
-  QString m_failureSummary;
-  QString m_failureDetails;
-  bool m_detailsOnlyDamage = false;
+  QTimer m_timer;                         // the progress and completion tick
+  size_t m_timerStarts = 0;               // the view's starts of the tick carried out
+  size_t m_statusSerial = 0;              // the view's status line drawn last
   bool m_followsScreen = false;           // the window's screen changes are followed
   QMetaObject::Connection m_screenWatch;  // the current screen's changes of room
-  bool m_initialised = false;
-  bool m_ended = false;  // done() has been called since the modal run began
+  bool m_ended = false;                   // done() has been called since the modal run began
   WindowStateDump m_stateDump;
   BatchDesktopReport m_desktopReport{this};  // the taskbar entry's progress, the last notification
+  // Last: it draws into the members above from its first request on.
+  BatchPresenter m_presenter;
 };

@@ -15,15 +15,12 @@ void BatchDesktopReport::files_queued() {
   if (m_batchBegan == 0) m_batchBegan = GetTickCount64();
 }
 
-void BatchDesktopReport::show_progress(HWND window, const BatchProgressReading& reading,
-                                       bool failed) {
-  const double done = m_progress.update(reading);
-  m_taskbar.show(window, static_cast<int>(done * kTaskbarSteps + 0.5), kTaskbarSteps, failed);
+void BatchDesktopReport::show_progress(HWND window, double share, bool failed) {
+  m_taskbar.show(window, static_cast<int>(share * kTaskbarSteps + 0.5), kTaskbarSteps, failed);
 }
 
 void BatchDesktopReport::batch_ended(HWND window, HICON icon, const std::wstring& last_word) {
   m_taskbar.clear(window);
-  m_progress.reset();
   const bool long_batch =
       m_batchBegan != 0 && GetTickCount64() - m_batchBegan >= kAlertAfterMilliseconds;
   m_batchBegan = 0;

@@ -19,9 +19,6 @@ namespace {
 
 CVeltraneApp* g_application = nullptr;
 
-// How long the program's end waits for the worker to finish the file it is writing. A stopped run
-// finishes within one read and one write; this bounds a disk that has stopped answering.
-constexpr std::chrono::seconds kConversionStopLimit{5};
 // How long a program started for a client waits for the client's first object before it ends: a
 // client that went away between starting the server and asking for the object would otherwise
 // leave a window that nobody ends.

@@ -13,16 +13,9 @@
 #include <vector>
 
 #include "about_dlg.h"
-#include "batch_progress.h"
-#include "conversion_batch.h"
-#include "conversion_event.h"
-#include "conversion_queue.h"
-#include "conversion_worker.h"
 #include "failure_details_dlg.h"
-#include "input_walker.h"
 #include "middle_elision.h"
 #include "resource.h"
-#include "shared_state.h"
 #include "wide_text.h"
 #include "window_language.h"
 
@@ -31,22 +24,9 @@ namespace {
 constexpr UINT_PTR kTimerId = 100;
 // Ends a program started for a client that never asked for its object.
 constexpr UINT_PTR kUnusedTimerId = 101;
-constexpr UINT kTickMilliseconds = 125;
-// Cancel waits at least this long before the window ends. The program's end itself waits for the
-// run it stopped to finish its output file.
-constexpr DWORD kCancelPauseMilliseconds = 500;
-constexpr std::int64_t kSamplesPerSecond = 48000;
-// How long the end of the session may wait for the file being written: the system ends the
-// process once the message has been answered, and waits only a few seconds for the answer.
-constexpr std::chrono::seconds kSessionEndStopLimit{4};
+constexpr UINT kTickMilliseconds = static_cast<UINT>(kTickPeriod.count());
 // Posted by the worker's side of the requests: carry out what is waiting.
 constexpr UINT kRunRequestsMessage = WM_APP + 1;
-
-// Whole seconds of 48 kHz audio, truncated toward zero, as the low 32 bits of the quotient.
-int whole_seconds(std::int64_t samples) {
-  const std::int64_t seconds = samples / kSamplesPerSecond;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));
-}
 
 // A text's width in the font selected into `context`.
 int text_width(HDC context, std::u16string_view text) {
@@ -75,19 +55,17 @@ HICON load_icon(HINSTANCE instance, int width, int height) {
 
 CVeltraneDlg::CVeltraneDlg(HINSTANCE instance, AppLifetime& lifetime)
     : m_instance(instance),
-      m_lifetime(lifetime),
       m_appIcon(load_icon(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON))),
       m_smallIcon(
           load_icon(instance, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON))),
-      m_requests(std::make_shared<WindowRequests>(*this, [this] {
+      m_presenter(process_batch_source(), lifetime, *this, [this] {
         // On the worker's thread: only post, never wait for this thread.
         if (HWND window = m_requestTarget.load()) PostMessageW(window, kRunRequestsMessage, 0, 0);
-      })) {}
+      }) {}
 
 CVeltraneDlg::~CVeltraneDlg() {
   // First, so that no worker request can reach a window that is going away.
-  m_requests->window_gone();
-  m_lifetime.window_closed();
+  m_presenter.OnWindowGone();
   if (m_appIcon != nullptr) DestroyIcon(m_appIcon);
   if (m_smallIcon != nullptr) DestroyIcon(m_smallIcon);
 }
@@ -96,7 +74,7 @@ INT_PTR CVeltraneDlg::DoModal() {
   const INT_PTR result = DialogBoxParamW(m_instance, MAKEINTRESOURCEW(IDD_VELTRANE_DIALOG), nullptr,
                                          DialogProc, reinterpret_cast<LPARAM>(this));
   // The window has ended: requests from the worker now do nothing.
-  m_requests->window_gone();
+  m_presenter.OnWindowGone();
   return result;
 }
 
@@ -135,7 +113,7 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
     case WM_CLOSE:
       // Unless a client holds an object, the dialog manager turns the close request into the
       // Cancel command.
-      return hide_for_client();
+      return carry_out(m_presenter.OnClose());
     case WM_PAINT:
       if (!IsIconic(m_hWnd)) return false;
       OnPaintIconic();
@@ -165,16 +143,11 @@ bool CVeltraneDlg::OnMessage(UINT message, WPARAM wparam, LPARAM lparam, INT_PTR
       }
       return false;
     case WM_ENDSESSION:
-      // The session ends (log off, shut down): the process is ended as soon as this returns, so
-      // the run in progress finishes its file now. Requests from the worker are let go first:
-      // this thread carries out none from here on.
-      if (wparam != FALSE) {
-        m_requests->window_gone();
-        stop_conversion_worker(kSessionEndStopLimit);
-      }
+      // The session ends (log off, shut down): the process is ended as soon as this returns.
+      if (wparam != FALSE) m_presenter.OnSessionEnd();
       result = 0;
       return true;
-    case kRunRequestsMessage: m_requests->run_pending(); return true;
+    case kRunRequestsMessage: m_presenter.run_pending_requests(); return true;
     case WM_DESTROY: OnDestroy(); return false;
     default: (void)lparam; return false;
   }
@@ -196,26 +169,19 @@ BOOL CVeltraneDlg::OnInitDialog() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
 
   m_requestTarget.store(m_hWnd);
-  if (!m_initialised) {
-    m_initialised = true;
-    create_conversion_event();
-    // Without a worker nothing converts, but the window still works and can be closed.
-    start_conversion_worker(m_requests);
-  }
   // The last lock of a program started for a client ends the window: only while it takes input
   // (not behind the About box).
-  m_lifetime.window_opened([this] {
-    if (m_hWnd != nullptr && IsWindowEnabled(m_hWnd)) ::EndDialog(m_hWnd, IDCANCEL);
-  });
+  m_presenter.OnInitDialog(
+      [this] { carry_out(m_presenter.OnLastLock(m_hWnd != nullptr && IsWindowEnabled(m_hWnd))); });
   if (m_unusedLimitMilliseconds != 0)
     SetTimer(m_hWnd, kUnusedTimerId, m_unusedLimitMilliseconds, nullptr);
   if (!m_commandLineProblems.empty()) {
     std::wstring problems;
     for (const Words& problem : std::exchange(m_commandLineProblems, {}))
       problems += (problems.empty() ? L"" : L" ") + window_words(m_instance, problem);
-    set_status_text(to_utf8(problems));
+    m_presenter.show_command_line_problems(to_utf8(problems));
   }
-  if (!m_commandLineFiles.empty()) queue_paths(std::exchange(m_commandLineFiles, {}));
+  if (!m_commandLineFiles.empty()) m_presenter.queue_paths(std::exchange(m_commandLineFiles, {}));
   return TRUE;
 }
 
@@ -250,156 +216,102 @@ void CVeltraneDlg::OnDropFiles(HDROP drop) {
     paths.push_back(to_utf8(std::wstring_view(name.data(), length)));
   }
   DragFinish(drop);
-  queue_paths(paths);
-}
-
-void CVeltraneDlg::queue_paths(const std::vector<std::string>& paths) {
-  // A new batch shows its files, not the last one's failures.
-  if (!paths.empty()) ShowWindow(GetDlgItem(m_hWnd, IDC_DETAILS), SW_HIDE);
-  // Folders become the Opus files beneath them, found on the walker's thread: the window stays
-  // answered however large the folder. A path the queue refuses (too long for the worker) is
-  // passed over: cutting it would name another file.
-  // The walker wakes the worker once the drop is queued.
-  input_walker().add(paths);
-  update_status_place();
-  m_desktopReport.files_queued();
-  // Replaces a running timer 100: the next tick comes a full period after this drop.
-  SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
+  m_presenter.queue_paths(std::move(paths));
 }
 
 void CVeltraneDlg::OnTimer(UINT_PTR timer) {
   if (timer == kUnusedTimerId) {
     KillTimer(m_hWnd, kUnusedTimerId);
-    m_lifetime.end_if_unused();
+    m_presenter.OnUnusedTimer();
     return;
   }
-  show_progress();
-  update_status_place();
-  // The walker first: once it is idle, an empty queue means every file of the batch is done.
-  if (!input_walker().idle() || queued_count() != 0) {
-    m_desktopReport.show_progress(m_hWnd, current_batch_progress_reading(),
-                                  conversion_batch().failures_so_far() > 0);
-    return;
-  }
-  KillTimer(m_hWnd, kTimerId);
-  // The worker may have finished the last file between the reads above and the look at the
-  // queue: read again, now that the values are final, so the bar ends on them.
-  show_progress();
-  // A window hidden by a close request stays hidden: the user asked it to go.
-  ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
-  finish_batch();
+  m_presenter.OnTimer();
 }
 
-void CVeltraneDlg::show_progress() {
+void CVeltraneDlg::draw(const BatchView& view) {
+  if (m_hWnd == nullptr) return;
   HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
-  SendMessageW(progress, PBM_SETRANGE32, 0, whole_seconds(progress_total_samples.load()));
-  SendMessageW(progress, PBM_SETPOS,
-               static_cast<WPARAM>(whole_seconds(progress_decoded_samples.load())), 0);
-}
-
-void CVeltraneDlg::finish_batch() {
-  const BatchResult result = conversion_batch().finish();
-  if (result.started > 0) {
-    // Done shows as a full bar, also when the last file's length was unknown (range 0..0).
-    HWND progress = GetDlgItem(m_hWnd, IDC_PROGRESS);
-    auto high = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
-    if (high <= 0) {
-      high = 1;
-      SendMessageW(progress, PBM_SETRANGE32, 0, high);
-    }
-    SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(high), 0);
+  SendMessageW(progress, PBM_SETRANGE32, 0, view.bar_high);
+  SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(view.bar_position), 0);
+  draw_status(view.status);
+  ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), view.cancel_visible ? SW_SHOW : SW_HIDE);
+  // In Cancel's place, which is hidden then.
+  ShowWindow(GetDlgItem(m_hWnd, IDC_DETAILS), view.details_visible ? SW_SHOW : SW_HIDE);
+  if (view.timer_starts != m_timerStarts) {
+    m_timerStarts = view.timer_starts;
+    // Replaces a running timer 100: the next tick comes a full period after this drop.
+    SetTimer(m_hWnd, kTimerId, kTickMilliseconds, nullptr);
+  } else if (!view.timer_running) {
+    KillTimer(m_hWnd, kTimerId);
   }
-  const std::wstring text = window_words(m_instance, completion_words(result));
-  HWND details = GetDlgItem(m_hWnd, IDC_DETAILS);
-  if (!batch_has_details(result)) {
-    m_failureSummary.clear();
-    m_failureDetails.clear();
-    m_detailsOnlyDamage = false;
-    ShowWindow(details, SW_HIDE);
-  } else {
-    m_failureSummary = text;
-    m_failureDetails = window_details(m_instance, batch_details(result));
-    m_detailsOnlyDamage = batch_details_only_damage(result);
-    // In Cancel's place, which is hidden now.
-    ShowWindow(details, SW_SHOW);
+  switch (view.desktop) {
+    case DesktopStep::kNone: break;
+    case DesktopStep::kFilesQueued: m_desktopReport.files_queued(); break;
+    case DesktopStep::kProgress:
+      m_desktopReport.show_progress(m_hWnd, view.desktop_share, view.desktop_failed);
+      break;
+    case DesktopStep::kBatchEnded:
+      m_desktopReport.batch_ended(
+          m_hWnd, m_smallIcon,
+          view.last_word ? window_words(m_instance, *view.last_word) : std::wstring());
+      break;
   }
-  show_status_message(text);
-  m_desktopReport.batch_ended(m_hWnd, m_smallIcon, text);
 }
 
 void CVeltraneDlg::OnDetails() {
+  const BatchView& view = m_presenter.view();
   CFailureDetailsDlg details(m_instance);
-  details.DoModal(m_hWnd, m_failureSummary, m_failureDetails, m_detailsOnlyDamage);
+  details.DoModal(m_hWnd,
+                  view.last_word ? window_words(m_instance, *view.last_word) : std::wstring(),
+                  window_details(m_instance, view.details), view.details_only_damage);
 }
 
-bool CVeltraneDlg::hide_for_client() {
-  if (!m_lifetime.hide_for_close_request()) return false;
-  ShowWindow(m_hWnd, SW_HIDE);
-  return true;
+bool CVeltraneDlg::carry_out(WindowAfterEnd end) {
+  switch (end) {
+    case WindowAfterEnd::kStays: return true;
+    case WindowAfterEnd::kHides: ShowWindow(m_hWnd, SW_HIDE); return true;
+    case WindowAfterEnd::kEndsAccepted: ::EndDialog(m_hWnd, IDOK); return true;
+    case WindowAfterEnd::kEndsRejected:
+      if (m_hWnd != nullptr) ::EndDialog(m_hWnd, IDCANCEL);
+      return true;
+    case WindowAfterEnd::kBecomesCancel: return false;
+  }
+  return false;
 }
 
 void CVeltraneDlg::OnOK() {
-  if (hide_for_client()) return;
-  ::EndDialog(m_hWnd, IDOK);
+  carry_out(m_presenter.OnOK());
 }
 
 void CVeltraneDlg::OnCancel() {
-  conversion_active.store(false);
-  // Blocks this thread on purpose: the worker's requests wait meanwhile, and the decoder gets
-  // the time to finish the file it was writing.
-  Sleep(kCancelPauseMilliseconds);
-  if (hide_for_client()) return;
-  ::EndDialog(m_hWnd, IDCANCEL);
+  carry_out(m_presenter.OnCancel());
 }
 
 void CVeltraneDlg::OnDestroy() {
   KillTimer(m_hWnd, kTimerId);
   KillTimer(m_hWnd, kUnusedTimerId);
-  m_lifetime.window_closed();
   m_requestTarget.store(nullptr);
-  m_requests->window_gone();
+  m_presenter.OnWindowGone();
   m_hWnd = nullptr;
 }
 
-void CVeltraneDlg::show_cancel_button() {
-  if (m_hWnd != nullptr) ShowWindow(GetDlgItem(m_hWnd, IDCANCEL), SW_SHOW);
-}
-
-void CVeltraneDlg::set_status_text(const std::string& text) {
-  if (m_hWnd == nullptr) return;
-  // The worker waits while this runs, so the batch's file begun last is the one named; its
-  // place is the window's to word and to keep current.
-  const BatchPosition started = conversion_batch().last_started();
-  m_statusIndex = started.index;
-  show_status_file(to_wide(text), place_text(started));
-  // Files may have joined since it began.
-  update_status_place();
-}
-
-std::wstring CVeltraneDlg::place_text(BatchPosition position) const {
-  const std::optional<Words> place = batch_place_words(position);
-  return place ? window_words(m_instance, *place) : std::wstring();
-}
-
-void CVeltraneDlg::show_status_file(std::wstring name, std::wstring place) {
-  m_statusName = std::move(name);
-  m_statusPlace = std::move(place);
-  m_statusShowsFile = true;
-  draw_status();
-}
-
-void CVeltraneDlg::show_status_message(std::wstring text) {
-  m_statusName = std::move(text);
-  m_statusPlace.clear();
-  m_statusShowsFile = false;
-  m_statusIndex = 0;
-  draw_status();
-}
-
-void CVeltraneDlg::update_status_place() {
-  if (!m_statusShowsFile || m_statusIndex == 0) return;
-  std::wstring place = place_text(conversion_batch().position_of(m_statusIndex));
-  if (place == m_statusPlace) return;
+void CVeltraneDlg::draw_status(const StatusView& status) {
+  using Shows = StatusView::Shows;
+  std::wstring place;
+  if (status.shows == Shows::kFile && status.place) place = window_words(m_instance, *status.place);
+  if (status.serial == m_statusSerial) {
+    // The same file: only its place follows the files that joined.
+    if (!m_statusShowsFile || place == m_statusPlace) return;
+    m_statusPlace = std::move(place);
+    draw_status();
+    return;
+  }
+  m_statusSerial = status.serial;
+  m_statusShowsFile = status.shows == Shows::kFile;
+  if (m_statusShowsFile)
+    m_statusName = to_wide(status.name);
+  else
+    m_statusName = status.message ? window_words(m_instance, *status.message) : std::wstring();
   m_statusPlace = std::move(place);
   draw_status();
 }

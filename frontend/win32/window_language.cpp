@@ -2,6 +2,7 @@
 
 #include "resource.h"
 #include "wide_text.h"
+#include "word_shape.h"
 
 namespace {
 
@@ -96,27 +97,23 @@ std::wstring window_words(HINSTANCE instance, const Words& words) {
 }
 
 std::wstring window_words(const StringTable& table, const Words& words) {
-  const auto number = [&](size_t slot) { return std::to_string(words.numbers[slot]); };
+  const WordShape shape = word_shape(words.id);
   const auto pattern = [&](UINT id) { return to_utf8(table(id)); };
-  switch (words.id) {
-    // Counted texts: the first number picks the form.
-    case WordId::kFilesDamaged:
-    case WordId::kFilesFailed:
-    case WordId::kLinesLeftOut:
-      return to_wide(
-          fill_pattern(pattern(words_string_id(words.id, form_for(table, words.numbers[0]))),
-                       {number(0), number(1)}));
-    case WordId::kFilesFailedAndDamaged: {
-      const std::string clause = fill_pattern(
-          pattern(damaged_clause_string_id(form_for(table, words.numbers[2]))), {number(2)});
-      return to_wide(
-          fill_pattern(pattern(words_string_id(words.id, form_for(table, words.numbers[0]))),
-                       {number(0), number(1), clause}));
+  // The table's own form for the counted number; every number shown fills its place in order
+  // (%1, %2, ...), the clause its number's, then the argument.
+  const int form = shape.counted ? form_for(table, words.numbers[*shape.counted]) : 0;
+  std::vector<std::string> arguments;
+  for (size_t slot = 0; slot < shape.numbers; ++slot) {
+    const std::string number = std::to_string(words.numbers[slot]);
+    if (slot != shape.clause) {
+      arguments.push_back(number);
+      continue;
     }
-    case WordId::kPlaceInBatch:
-      return to_wide(fill_pattern(pattern(words_string_id(words.id, 0)), {number(0), number(1)}));
-    default: return to_wide(fill_pattern(pattern(words_string_id(words.id, 0)), {words.argument}));
+    arguments.push_back(fill_pattern(
+        pattern(damaged_clause_string_id(form_for(table, words.numbers[slot]))), {number}));
   }
+  if (shape.argument) arguments.push_back(words.argument);
+  return to_wide(fill_pattern(pattern(words_string_id(words.id, form)), arguments));
 }
 
 std::wstring window_details(HINSTANCE instance, const std::vector<DetailsEntry>& entries) {

@@ -15,6 +15,7 @@
 #include "conversion_batch.h"
 #include "english_words.h"
 #include "failure_reason.h"
+#include "word_shape.h"
 
 namespace {
 
@@ -169,6 +170,33 @@ TEST(FillPattern, LeavesPlaceholdersWithoutArgumentAndPercentSignsAlone) {
 TEST(FillPattern, FillsInOnePass) {
   EXPECT_EQ(fill_pattern("\"%1\" was not found (%2).", {"a %2.opus", "x"}),
             "\"a %2.opus\" was not found (x).");
+}
+
+}  // namespace
+
+namespace {
+
+// Every id's shape is one a window can word: the counted number and the clause's number are among
+// those shown, and they differ.
+TEST(WordShapes, EveryIdsShapeIsOneAWindowCanWord) {
+  size_t counted = 0;
+  for (size_t index = 0; index < kWordIdCount; ++index) {
+    const WordShape shape = word_shape(static_cast<WordId>(index));
+    EXPECT_LE(shape.numbers, 3u) << "id " << index;
+    if (shape.counted) {
+      ++counted;
+      EXPECT_LT(*shape.counted, shape.numbers) << "id " << index;
+    }
+    if (shape.clause) {
+      EXPECT_LT(*shape.clause, shape.numbers) << "id " << index;
+      EXPECT_NE(shape.clause, shape.counted) << "id " << index;
+    }
+  }
+  // The counted texts: failed, damaged, failed and damaged, lines left out.
+  EXPECT_EQ(counted, 4u);
+  EXPECT_EQ(word_shape(WordId::kFilesFailedAndDamaged).clause, 2u);
+  EXPECT_TRUE(word_shape(WordId::kArgumentNotFound).argument);
+  EXPECT_EQ(word_shape(WordId::kConversionComplete).numbers, 0u);
 }
 
 }  // namespace

@@ -45,10 +45,15 @@ frontend/path_rules.cpp|#include <QString>|refused|<QString>
 frontend/conversion_queue.h|#include <QtDBus/QDBusConnection>|refused|<QtDBus/QDBusConnection>
 frontend/conversion_worker.cpp|#include "crash_signals.h"|refused|"crash_signals.h"
 frontend/window_requests.cpp|#include "veltrane_dlg.h"|refused|"veltrane_dlg.h"
+frontend/batch_presenter.cpp|#include <windows.h>|refused|<windows.h>
+frontend/batch_presenter.h|#include "taskbar_progress.h"|refused|"taskbar_progress.h"
+frontend/app_lifetime.cpp|#include "com_ids.h"|refused|"com_ids.h"
 decoder/decode_loop.cpp|#include <cstdio>|allowed|
 frontend/conversion_worker.cpp|#include "checked_routines.h"|allowed|
 decoder/posix/file_open.cpp|#include <unistd.h>|allowed|
 frontend/qt/veltrane_dlg.cpp|#include <QWidget>|allowed|
 exceptionhandler/win32/sehexceptionhandler.cpp|#include <windows.h>|allowed|
+frontend/win32/veltrane_dlg.cpp|#include "taskbar_progress.h"|allowed|
+frontend/com/class_factory.cpp|#include <objbase.h>|allowed|
 CASES
 exit $status

@@ -1,7 +1,8 @@
 // What each window must say, written out by hand (never read back from a catalogue), shared by
 // the Qt and the Win32 tests of the windows' wording: the counted texts for counts that take
 // each plural form (1, 2 and 5, and 0 where a language counts it with 1), and texts with a name
-// in them. The windows' tests also walk every id for a text with its places kept.
+// in them. The windows' tests also walk every id's shape (word_shape.h) for a text with its
+// places kept.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "portable_wording.h"
+#include "word_shape.h"
 
 namespace window_words_table {
 
@@ -221,24 +223,15 @@ inline const std::vector<Row>& rows() {
 inline constexpr std::array<size_t, 3> kSampleNumbers = {7, 83, 4};
 inline const std::string kSampleArgument = "Grüße %2.opus";
 
-// What of the sample each id's text must show, written out per id.
+// What of the sample each id's text must show: its shape, from the one table both windows word
+// it by (word_shape.h).
 struct Shows {
   bool numbers[3];
   bool argument;
 };
 inline Shows shows(WordId id) {
-  switch (id) {
-    case WordId::kFilesDamaged:
-    case WordId::kFilesFailed:
-    case WordId::kPlaceInBatch: return {{true, true, false}, false};
-    case WordId::kLinesLeftOut: return {{true, false, false}, false};
-    case WordId::kFilesFailedAndDamaged: return {{true, true, true}, false};
-    case WordId::kInputUnreadableWhy:
-    case WordId::kOutputUnwritableWhy:
-    case WordId::kNeitherSwitchNorPath:
-    case WordId::kArgumentNotFound: return {{false, false, false}, true};
-    default: return {{false, false, false}, false};
-  }
+  const WordShape shape = word_shape(id);
+  return {{shape.numbers > 0, shape.numbers > 1, shape.numbers > 2}, shape.argument};
 }
 
 inline Words sample(WordId id) {
