@@ -37,7 +37,8 @@ class DecoderProcess {
 
  private:
   bool start();
-  void end();
+  // Ends the process; true when it left a dump, which now has its name.
+  bool end();
 
   std::string program_;
   int process_ = -1;

@@ -67,6 +67,16 @@ void RunEventsAsInProcess::progress(int64_t decoded, int64_t total) {
   progress_total_samples.store(total);
 }
 
+RunOutputForm run_output_form(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> vector;
+  for (std::string& copy : copies) vector.push_back(copy.data());
+  vector.push_back(nullptr);
+  RunOutputForm form;
+  engine_run_output_form(static_cast<int>(copies.size()), vector.data(), &form.dithers, &form.wav);
+  return form;
+}
+
 bool open_run_files(const char* input_path, const char* output_path, bool name_made,
                     FILE* (*open_input)(const char* path), FILE** input, OutputFile** output) {
   if (!engine_names_are_safe(input_path, output_path)) return false;

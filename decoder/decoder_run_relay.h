@@ -73,8 +73,10 @@ struct RelayedRun {
   int64_t draws = -1;
   // A record failed its checks, or the end did not fit the file: the process was ended.
   bool process_lied = false;
-  // The process died or lied on this run, and a dump of it may have been written.
+  // The process died or lied on this run, and was ended.
   bool process_ended = false;
+  // It left a crash dump, now in the dump folder under its name.
+  bool dump_written = false;
 };
 
 // What the parent knows of a run's output before the run: whether its samples are dithered 16-bit
@@ -83,6 +85,9 @@ struct RunOutputForm {
   bool dithers = true;
   bool wav = true;
 };
+
+// The form of the output of a run of `arguments` (program name first).
+RunOutputForm run_output_form(const std::vector<std::string>& arguments);
 
 // The run's files, opened as a run by names opens them and with the same words where one cannot
 // be: the input by `open_input` (each system's: a file on disk only), the output's temporary.

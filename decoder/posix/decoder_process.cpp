@@ -117,7 +117,7 @@ bool DecoderProcess::start() {
   return true;
 }
 
-void DecoderProcess::end() {
+bool DecoderProcess::end() {
   if (channel_ >= 0) close(channel_);
   channel_ = -1;
   if (process_ > 0) {
@@ -127,21 +127,14 @@ void DecoderProcess::end() {
   }
   process_ = -1;
   leftover_ = 0;
-  keep_child_dump_file(dump_);
+  const bool dumped = keep_child_dump_file(dump_);
   dump_ = -1;
+  return dumped;
 }
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
                         const char* output_path, bool name_made, RelayedRun& run) {
-  RunOutputForm form;
-  {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> vector;
-    for (std::string& copy : copies) vector.push_back(copy.data());
-    vector.push_back(nullptr);
-    engine_run_output_form(static_cast<int>(copies.size()), vector.data(), &form.dithers,
-                           &form.wav);
-  }
+  const RunOutputForm form = run_output_form(arguments);
   FILE* input = nullptr;
   OutputFile* output = nullptr;
   {
@@ -217,11 +210,11 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
   }
   if (!run.abandoned) leftover_ = relay.leftover_done() ? 0 : leftover_;
 
-  if (sent && !ended && !run.abandoned) end();
+  if (sent && !ended && !run.abandoned) run.dump_written = end();
   errno = start_error;
   const int status = finish_relayed_run(relay, sent, ended, form, output, program_.c_str(),
                                         input_path, output_path);
   // A process whose end did not fit its file is ended as one that lied.
-  if (run.process_lied && process_ > 0) end();
+  if (run.process_lied && process_ > 0) run.dump_written = end();
   return status;
 }

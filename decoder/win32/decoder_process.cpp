@@ -319,8 +319,8 @@ bool DecoderProcess::start() {
   return true;
 }
 
-void DecoderProcess::end() {
-  if (handles_ == nullptr) return;
+bool DecoderProcess::end() {
+  if (handles_ == nullptr) return false;
   Handles& own = *handles_;
   if (own.process != INVALID_HANDLE_VALUE) {
     TerminateProcess(own.process, 1);
@@ -339,8 +339,9 @@ void DecoderProcess::end() {
   close_handle(&own.job);
   process_ = -1;
   leftover_ = 0;
-  keep_child_dump_file(own.dump);
+  const bool dumped = keep_child_dump_file(own.dump);
   own.dump = INVALID_HANDLE_VALUE;
+  return dumped;
 }
 
 namespace {
@@ -371,15 +372,7 @@ bool send_record(HANDLE pipe, OVERLAPPED* writing, HANDLE process, ChannelRecord
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
                         const char* output_path, bool name_made, RelayedRun& run) {
-  RunOutputForm form;
-  {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> vector;
-    for (std::string& copy : copies) vector.push_back(copy.data());
-    vector.push_back(nullptr);
-    engine_run_output_form(static_cast<int>(copies.size()), vector.data(), &form.dithers,
-                           &form.wav);
-  }
+  const RunOutputForm form = run_output_form(arguments);
   FILE* input = nullptr;
   OutputFile* output = nullptr;
   {
@@ -484,11 +477,11 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
   }
   if (!run.abandoned) leftover_ = relay.leftover_done() ? 0 : leftover_;
 
-  if (sent && !ended && !run.abandoned) end();
+  if (sent && !ended && !run.abandoned) run.dump_written = end();
   errno = start_error;
   const int status = finish_relayed_run(relay, sent, ended, form, output, program_.c_str(),
                                         input_path, output_path);
   // A process whose end did not fit its file is ended as one that lied.
-  if (run.process_lied && process_ > 0) end();
+  if (run.process_lied && process_ > 0) run.dump_written = end();
   return status;
 }
