@@ -28,7 +28,8 @@ uint32_t read_u32(const unsigned char* bytes) {
 }
 
 // The 16-bit samples the output holds, from its size and, for a WAV file, where its data chunk
-// starts; -1 when the file cannot be read back or is no WAV file of ours.
+// starts. -1 when the file cannot be read back (a pipe or a device: nothing to check it by); -2
+// when it is no WAV file where the run writes one, which no honest run leaves.
 int64_t samples_held(const OutputFile* output, bool wav) {
   unsigned char head[kHeaderLookBytes];
   size_t got = 0;
