@@ -304,6 +304,31 @@ void release_run(const DecodeSettings& settings, DecodeRun& run, const RunSetup&
   run.input_stream = nullptr;
 }
 
+// The dither draws a run to a file makes if nothing goes wrong: two for each 16-bit sample, that
+// is each link's length at the output rate (rounded down, as the sample writer cuts it) for every
+// output channel. None without dither. A stream whose positions claim more than its bytes can
+// hold (a packet is a byte at least and a block at most) is counted as its bytes allow; -1 for
+// an input whose links' lengths are unknown.
+int64_t planned_dither_draws(const DecodeSettings& settings, const DecodeRun& run) {
+  if (!settings.dither || settings.float_output) return 0;
+  const int links = op_link_count(run.input);
+  const opus_int64 bytes = op_raw_total(run.input, -1);
+  if (links <= 0 || bytes < 0) return -1;
+  const int64_t most_frames = bytes * kBlockFrames;
+  int64_t frames_in = 0;
+  int64_t frames_out = 0;
+  for (int link = 0; link < links; ++link) {
+    const int64_t frames =
+        std::min<int64_t>(op_pcm_total(run.input, link), most_frames - frames_in);
+    if (frames < 0) return -1;
+    frames_in += frames;
+    const int64_t whole_seconds = frames / 48000;
+    frames_out +=
+        whole_seconds * settings.rate + (frames - whole_seconds * 48000) * settings.rate / 48000;
+  }
+  return 2 * frames_out * settings.channels;
+}
+
 // Opens, sets up and decodes; returns the run's status. Whatever it opened stays recorded in
 // `run` for release_run, which every outcome goes through.
 int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
@@ -412,6 +437,10 @@ int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
   }
 
   run.started = true;
+  if (run.output != nullptr) {
+    const int64_t draws = planned_dither_draws(settings, run);
+    if (draws >= 0) engine_draws_planned(static_cast<uint64_t>(draws));
+  }
   run_decode_loop(settings, run);
   return run.status;
 }
@@ -507,6 +536,22 @@ bool engine_run_files(int argc, char** argv, std::string* input, std::string* ou
   }
   *input = named_input;
   *output = named_output;
+  return true;
+}
+
+bool engine_run_output_form(int argc, char** argv, bool* dithers, bool* wav) {
+  std::vector<std::string> copies(argv, argv + argc);
+  std::vector<char*> vector;
+  for (std::string& copy : copies) vector.push_back(copy.data());
+  vector.push_back(nullptr);
+  DecodeSettings settings;
+  int first_positional = argc;
+  if (scan_options(argc, vector.data(), settings, &first_positional, true) != OptionScan::kRun ||
+      argc - first_positional != 2) {
+    return false;
+  }
+  *wav = ends_with_wav(vector[first_positional + 1]) || settings.force_wav;
+  *dithers = settings.dither && !settings.float_output;
   return true;
 }
 

@@ -46,6 +46,10 @@ int decoder_main(int argc, char** argv, RunMessageReceiver& receiver, const RunS
 // and `output` are those names. Prints nothing; argv is left as it is.
 bool engine_run_files(int argc, char** argv, std::string* input, std::string* output);
 
+// For such a run: whether its output's samples are dithered 16-bit ones, and whether a WAV header
+// comes before them. False when argv is no run of two named files.
+bool engine_run_output_form(int argc, char** argv, bool* dithers, bool* wav);
+
 // The run's steps that a caller who opens the files itself takes in its place, with the same
 // messages and reasons as the run gives (through the calling thread's receiver).
 // The names' own checks, before anything is opened: false, having said why, when the output

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run_messages.h"
+#include "decoder_run_relay.h"
 
 // The decoding program beside the running program's own file.
 std::string decoding_program_beside_self();
@@ -18,25 +18,32 @@ class DecoderProcess {
   DecoderProcess(const DecoderProcess&) = delete;
   DecoderProcess& operator=(const DecoderProcess&) = delete;
 
-  // The run decoder_main(arguments, receiver, {name_made}) makes, with the same messages,
-  // reasons, output file and status. `arguments` (program name first) name `input_path` and
-  // `output_path` last. Here the input is opened (a regular file only) and the output's
-  // temporary made and put in place; the process decodes from one to the other. A stop
-  // (conversion_active cleared) reaches it. A process that dies, or sends nothing for the
-  // watchdog's time, fails this run only (RunFailure::kDecoderStopped), its temporary discarded.
+  // The run decoder_main(arguments, receiver, {name_made}) makes, with the same reasons, output
+  // file and status, from the dither generator's value `run.start_seed`. `arguments` (program
+  // name first) name `input_path` and `output_path` last. Here the input is opened (a regular
+  // file only) and the output's temporary made and put in place; the process decodes from one to
+  // the other. What this process says of the run goes to standard error as the engine says it;
+  // what the run in the process says, its progress and its end are `run`'s, for the caller to
+  // give out (decoder_run_relay.h): this process's generator and progress stay as they are.
+  // A stop (conversion_active cleared, or the run's own) reaches it. A process that dies, sends
+  // nothing for the watchdog's time, or sends a record that fails its checks fails this run only
+  // (RunFailure::kDecoderStopped), its temporary discarded, and the next run gets a new process.
   // `name_made`: as RunSetup's output_name_made.
   int run(const std::vector<std::string>& arguments, const char* input_path,
-          const char* output_path, bool name_made, RunMessageReceiver& receiver);
+          const char* output_path, bool name_made, RelayedRun& run);
 
   // The decoding process now running, or -1.
   int process_id() const { return process_; }
 
  private:
   bool start();
-  void end();
+  // Ends the process; true when it left a dump, which now has its name.
+  bool end();
 
   std::string program_;
   int process_ = -1;
+  uint32_t last_run_ = 0;  // the number of the last run sent
+  uint32_t leftover_ = 0;  // an abandoned run whose records may still come, or 0
 #if defined(_WIN32)
   struct Handles;  // the process, its job, its pipes, its dump file
   Handles* handles_ = nullptr;

@@ -15,14 +15,38 @@
 void RecordForwarder::message(std::string_view text) {
   while (!text.empty()) {
     const size_t part = std::min(text.size(), kRecordBytes);
-    send_(ChannelRecord::kMessage, text.data(), part);
+    send_(ChannelRecord::kMessage, encode_message(run_, text.substr(0, part)));
     text.remove_prefix(part);
   }
 }
 
 void RecordForwarder::failed(RunFailure reason, int system_error) {
-  const int32_t values[2] = {static_cast<int32_t>(reason), system_error};
-  send_(ChannelRecord::kFailed, values, sizeof values);
+  send_(ChannelRecord::kFailed, encode_failed(run_, reason, system_error));
+}
+
+void RecordForwarder::damage_passed_over() {
+  send_(ChannelRecord::kDamage, encode_damage(run_));
+}
+
+void RecordForwarder::draws_planned(uint64_t draws) {
+  send_(ChannelRecord::kDraws, encode_draws(run_, draws));
+}
+
+void RunStops::begin(uint32_t run) {
+  std::lock_guard lock(mutex_);
+  running_ = run;
+  conversion_active.store(stopped_ != run);
+}
+
+void RunStops::stop(uint32_t run) {
+  std::lock_guard lock(mutex_);
+  stopped_ = run;
+  if (run == running_) conversion_active.store(false);
+}
+
+void RunStops::end() {
+  std::lock_guard lock(mutex_);
+  running_ = 0;
 }
 
 RunEnd serve_request(RunRequest& request, int input, int output, RecordForwarder& forwarder) {
@@ -48,9 +72,30 @@ RunEnd serve_request(RunRequest& request, int input, int output, RecordForwarder
         decoder_main(static_cast<int>(request.arguments.size()), vector.data(), forwarder, setup);
   }
   RunEnd end;
-  end.status = status;
+  end.status = status == 0 ? 0 : 1;
   end.output_reached = outcome.output_reached;
-  end.end = static_cast<int32_t>(outcome.end);
+  end.end = outcome.end;
   end.dither_seed = dither_noise_seed;
   return end;
+}
+
+void ProgressSender::begin() {
+  sent_decoded_ = progress_decoded_samples.load();
+  sent_total_ = progress_total_samples.load();
+  any_ = false;
+}
+
+bool ProgressSender::next(uint32_t run, bool even_unchanged, std::vector<unsigned char>* payload) {
+  const int64_t decoded = progress_decoded_samples.load();
+  const int64_t total = progress_total_samples.load();
+  const bool decoded_moved = decoded != sent_decoded_;
+  // At the end, a total the run published is sent even when no block was read.
+  const bool total_moved = total != sent_total_;
+  if (!decoded_moved && !(even_unchanged && (any_ || total_moved))) return false;
+  // Until this run's first block, the decoded count is the last run's.
+  *payload = encode_progress(run, any_ || decoded_moved ? decoded : 0, total);
+  if (decoded_moved) any_ = true;
+  sent_decoded_ = decoded;
+  sent_total_ = total;
+  return true;
 }

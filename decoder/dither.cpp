@@ -182,3 +182,21 @@ void dither_to_int16(DitherState* state, int16_t* output, const float* input, in
   dither_noise_seed = seed;
   state->silent_frames = count < kSilentFramesCap ? count : kSilentFramesCap;
 }
+
+uint32_t dither_seed_after(uint32_t seed, uint64_t draws) {
+  // The map x -> multiplier * x + increment, and the one built so far for the bits passed.
+  uint32_t multiplier = kNoiseMultiplier;
+  uint32_t increment = kNoiseIncrement;
+  uint32_t built_multiplier = 1;
+  uint32_t built_increment = 0;
+  while (draws > 0) {
+    if ((draws & 1) != 0) {
+      built_multiplier = built_multiplier * multiplier;
+      built_increment = built_increment * multiplier + increment;
+    }
+    increment = increment * multiplier + increment;
+    multiplier = multiplier * multiplier;
+    draws >>= 1;
+  }
+  return seed * built_multiplier + built_increment;
+}

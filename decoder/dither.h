@@ -17,3 +17,8 @@ extern uint32_t dither_noise_seed;
 // soft-clipped) to 16-bit samples in `output`, updating `state` and the seed.
 void dither_to_int16(DitherState* state, int16_t* output, const float* input, int frames,
                      int channels);
+
+// The generator's value after `draws` more draws from `seed`, found in O(log draws) steps: a draw
+// is one affine map modulo 2^32, and n draws are that map composed with itself n times, which
+// squaring builds bit by bit.
+uint32_t dither_seed_after(uint32_t seed, uint64_t draws);

@@ -95,3 +95,7 @@ void engine_damage_passed_over() {
 void engine_older_file_kept() {
   if (t_receiver != nullptr) t_receiver->older_file_kept();
 }
+
+void engine_draws_planned(uint64_t draws) {
+  if (t_receiver != nullptr) t_receiver->draws_planned(draws);
+}

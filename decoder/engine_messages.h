@@ -2,6 +2,8 @@
 // progress on this thread (run_messages.h). Every message of the engine goes through here.
 #pragma once
 
+#include <cstdint>
+
 #include "run_messages.h"
 
 // Gives the runs on the calling thread `receiver` (nullptr: none) until the object ends. Another
@@ -36,3 +38,6 @@ void engine_damage_passed_over();
 
 // The run failed and left the file already at the output's name as it was.
 void engine_older_file_kept();
+
+// The run's dither draws if nothing goes wrong, said just before its decode loop.
+void engine_draws_planned(uint64_t draws);

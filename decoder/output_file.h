@@ -2,6 +2,7 @@
 // What a header patch needs of its stream is in output_stream.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -50,6 +51,12 @@ bool output_file_same_target(const OutputFile* first, const OutputFile* second);
 
 // The stream to write to, bytes unchanged; it belongs to the OutputFile.
 FILE* output_file_stream(const OutputFile* file);
+
+// Reads back what another process wrote through the stream's file: up to `size` bytes from its
+// start into `head` (`*got` of them) and the file's length. False for a file that cannot be read
+// back (a pipe, a device, a file this program may not read); nothing is moved or changed.
+bool output_file_read_back(const OutputFile* file, unsigned char* head, size_t size, size_t* got,
+                           int64_t* length);
 
 // From now on the stream writes text: where lines end in CR LF, each "\n" is written so. For
 // the range log, a text file that the user reads.

@@ -4,6 +4,7 @@
 // be read back.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // Why a run failed, as far as the engine and the stream library know it.
@@ -37,4 +38,7 @@ class RunMessageReceiver {
   virtual void damage_passed_over() = 0;
   // The run failed, and the file that was already at the output's name was left as it was.
   virtual void older_file_kept() {}
+  // Just before its decode loop: the dither generator's draws the run makes if nothing goes
+  // wrong (two for each 16-bit sample it dithers; none for a run that does not dither).
+  virtual void draws_planned(uint64_t draws) { static_cast<void>(draws); }
 };

@@ -15,6 +15,7 @@
 #include "conversion_queue.h"
 #include "decoder_main.h"
 #include "decoder_process.h"
+#include "dither.h"
 #include "named_input.h"
 #include "path_rules.h"
 #include "run_log.h"
@@ -81,10 +82,18 @@ struct Decoder {
 };
 
 // Runs the engine on one file, whose output name the worker made: nothing but a regular file
-// there is written.
+// there is written. The run's words reach the session log and its progress the window's bar as
+// they come; the dither generator goes on from where an accepted run left it, as from one run to
+// the next in this process.
 int decode_file(Decoder& decoder, char** arguments, int count, RunLog& log) {
   const std::vector<std::string> vector(arguments, arguments + count);
-  return decoder.process.run(vector, arguments[count - 2], arguments[count - 1], true, log);
+  RunEventsAsInProcess events(true);
+  RelayedRun run(log, &events);
+  run.start_seed = dither_noise_seed;
+  const int status =
+      decoder.process.run(vector, arguments[count - 2], arguments[count - 1], true, run);
+  if (run.end_accepted) dither_noise_seed = run.end_seed;
+  return status;
 }
 
 void deal_with_entry(WindowRequests& window, Decoder& decoder, char* input_path,

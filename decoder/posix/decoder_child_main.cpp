@@ -31,6 +31,7 @@
 
 #if defined(VELTRANE_HOSTILE_DECODER)
 #include "hostile_actions.h"
+#include "hostile_lies.h"
 #endif
 
 namespace {
@@ -51,8 +52,11 @@ struct RunWatch {
   std::mutex mutex;
   std::condition_variable opened;
   bool open = false;
-  uint64_t runs = 0;  // runs begun, so that the watcher tells one run from the next
-  int64_t last_sent = -1;
+  uint32_t run = 0;  // the open run's number, so that the watcher tells one run from the next
+  ProgressSender progress;
+#if defined(VELTRANE_HOSTILE_DECODER)
+  HostileLie lie = HostileLie::kNone;
+#endif
 };
 
 RunWatch& run_watch() {
@@ -60,45 +64,50 @@ RunWatch& run_watch() {
   return *watch;
 }
 
+RunStops& run_stops() {
+  static RunStops* const stops = new RunStops;
+  return *stops;
+}
+
 // The run's progress as the engine keeps it, for the parent to keep the same way. Under the
 // watch's lock: nothing of a run is sent after its end.
 void send_progress(RunWatch& watch, bool even_unchanged) {
-  const int64_t decoded = progress_decoded_samples.load();
-  if (decoded == watch.last_sent && !even_unchanged) return;
-  watch.last_sent = decoded;
-  const int64_t values[2] = {decoded, progress_total_samples.load()};
-  channel_send(channel, ChannelRecord::kProgress, values, sizeof values);
+  std::vector<unsigned char> payload;
+  if (watch.progress.next(watch.run, even_unchanged, &payload))
+    channel_send(channel, ChannelRecord::kProgress, payload.data(), payload.size());
 }
 
-// A record that is not a request: a stop clears the flag the run looks at; anything else is not
-// ours to read.
-void take_other_record(ChannelRecord kind) {
-  if (kind == ChannelRecord::kStop) {
-    conversion_active.store(false);
+// A record that is not a request: a stop ends the run it names; anything else is not ours to
+// read.
+void take_other_record(const std::vector<unsigned char>& payload) {
+  uint32_t run = 0;
+  if (static_cast<ChannelRecord>(payload[0]) == ChannelRecord::kStop &&
+      decode_stop(payload.data() + 1, payload.size() - 1, &run)) {
+    run_stops().stop(run);
   } else {
     _exit(2);
   }
 }
 
 // While a run is open: a stop from the parent, and progress when there is some. A run that
-// stops making progress goes silent for the watchdog. Between runs it sleeps; the parent sends
-// its next request only after this run's end, which the serving thread reads.
+// stops making progress goes silent for the watchdog. Between runs it sleeps; the parent's next
+// request is read by the serving thread once this run has ended.
 void watch_runs() {
   RunWatch& watch = run_watch();
-  uint64_t watched = 0;
+  uint32_t watched = 0;
   std::vector<unsigned char> payload;
   for (;;) {
     {
       std::unique_lock lock(watch.mutex);
-      watch.opened.wait(lock, [&] { return watch.open && watch.runs != watched; });
-      watched = watch.runs;
+      watch.opened.wait(lock, [&] { return watch.open && watch.run != watched; });
+      watched = watch.run;
     }
     for (;;) {
       pollfd wait = {channel, POLLIN, 0};
       const int ready = poll(&wait, 1, 50);
       std::lock_guard lock(watch.mutex);
       // Ended: what is readable now is the next request, the serving thread's.
-      if (!watch.open || watch.runs != watched) break;
+      if (!watch.open || watch.run != watched) break;
       send_progress(watch, false);
       if (ready <= 0) continue;
       int descriptors[2];
@@ -107,7 +116,7 @@ void watch_runs() {
         if (descriptor >= 0) close(descriptor);
       }
       if (size == 0) _exit(0);
-      if (size > 0) take_other_record(static_cast<ChannelRecord>(payload[0]));
+      if (size > 0) take_other_record(payload);
     }
   }
 }
@@ -123,22 +132,27 @@ bool receive_request(std::vector<unsigned char>& payload, Pending* pending) {
     for (const int descriptor : descriptors) {
       if (descriptor >= 0) close(descriptor);
     }
-    take_other_record(kind);
+    take_other_record(payload);
     return false;
   }
-  if (!decode_request(payload.data() + 1, payload.size() - 1, &pending->request)) _exit(2);
+  if (!decode_request(payload.data() + 1, payload.size() - 1, &pending->request) ||
+      pending->request.run == 0) {
+    _exit(2);
+  }
   pending->input = descriptors[0];
   pending->output = descriptors[1];
   return true;
 }
 
-void open_run() {
+// The run begins for both threads: its stop, should one come, is for it.
+void open_run(uint32_t run) {
   RunWatch& watch = run_watch();
   {
     std::lock_guard lock(watch.mutex);
+    run_stops().begin(run);
     watch.open = true;
-    ++watch.runs;
-    watch.last_sent = -1;
+    watch.run = run;
+    watch.progress.begin();
   }
   watch.opened.notify_one();
 }
@@ -148,20 +162,35 @@ void close_run(const RunEnd& end) {
   RunWatch& watch = run_watch();
   std::lock_guard lock(watch.mutex);
   send_progress(watch, true);
-  channel_send(channel, ChannelRecord::kEnd, &end, sizeof end);
+#if defined(VELTRANE_HOSTILE_DECODER)
+  const std::vector<unsigned char> payload = lie_end(watch.lie, watch.run, end);
+#else
+  const std::vector<unsigned char> payload = encode_end(watch.run, end);
+#endif
+  channel_send(channel, ChannelRecord::kEnd, payload.data(), payload.size());
+  run_stops().end();
   watch.open = false;
 }
 
 // A record of the run to the parent.
-void send_record(ChannelRecord kind, const void* payload, size_t size) {
-  channel_send(channel, kind, payload, size);
+void send_record(ChannelRecord kind, const std::vector<unsigned char>& payload) {
+  channel_send(channel, kind, payload.data(), payload.size());
 }
 
 void serve(Pending pending) {
-  RecordForwarder forwarder(send_record);
 #if defined(VELTRANE_HOSTILE_DECODER)
   const std::vector<std::string>& arguments = pending.request.arguments;
-  if (arguments.size() >= 2) act_hostile(arguments[arguments.size() - 2].c_str(), pending.output);
+  const char* input_name = arguments.size() >= 2 ? arguments[arguments.size() - 2].c_str() : "";
+  act_hostile(input_name, pending.output);
+  const HostileLie lie = hostile_lie(input_name);
+  {
+    std::lock_guard lock(run_watch().mutex);
+    run_watch().lie = lie;
+  }
+  lie_before(lie, pending.request.run, send_record);
+  RecordForwarder forwarder(send_record, lie_number(lie, pending.request.run));
+#else
+  RecordForwarder forwarder(send_record, pending.request.run);
 #endif
   close_run(serve_request(pending.request, pending.input, pending.output, forwarder));
 }
@@ -184,18 +213,29 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // A file size limit fails the write (EFBIG), which the run reports as the window's would.
   signal(SIGXFSZ, SIG_IGN);
+  // The runs' messages reach the parent's standard error through the parent, in their order with
+  // what it says itself: once confined, what the engine also writes to standard error here goes
+  // nowhere. What the confinement says still reaches the parent's.
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
   // A fault's dump goes into the file the parent gave, as no path can be opened from here on.
   write_dump_to(fcntl(kDumpDescriptor, F_GETFD) >= 0 ? kDumpDescriptor : -1);
   if (!confine_decoder_process()) {
     std::perror("veltrane-decoder: confinement");
     return 3;
   }
+  // With the filter in place: a copy at the lowest free number, which is 2 once it is closed.
+  std::fflush(stderr);
+  if (nowhere >= 0) {
+    close(STDERR_FILENO);
+    fcntl(nowhere, F_DUPFD, STDERR_FILENO);
+    close(nowhere);
+  }
   std::thread(watch_runs).detach();
   std::vector<unsigned char> payload;
   for (;;) {
     Pending pending;
     if (!receive_request(payload, &pending)) continue;
-    open_run();
+    open_run(pending.request.run);
     serve(std::move(pending));
   }
 }

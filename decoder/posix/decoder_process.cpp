@@ -21,7 +21,6 @@
 
 #include "decoder_channel.h"
 #include "decoder_main.h"
-#include "decoder_run_relay.h"
 #include "dither.h"
 #include "engine_messages.h"
 #include "output_file.h"
@@ -118,7 +117,7 @@ bool DecoderProcess::start() {
   return true;
 }
 
-void DecoderProcess::end() {
+bool DecoderProcess::end() {
   if (channel_ >= 0) close(channel_);
   channel_ = -1;
   if (process_ > 0) {
@@ -127,38 +126,66 @@ void DecoderProcess::end() {
     }
   }
   process_ = -1;
-  keep_child_dump_file(dump_);
+  leftover_ = 0;
+  const bool dumped = keep_child_dump_file(dump_);
   dump_ = -1;
+  return dumped;
 }
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
-                        const char* output_path, bool name_made, RunMessageReceiver& receiver) {
-  RunRelay relay(receiver);
-  const RunMessageScope scope(&relay);
+                        const char* output_path, bool name_made, RelayedRun& run) {
+  const RunOutputForm form = run_output_form(arguments);
   FILE* input = nullptr;
   OutputFile* output = nullptr;
-  if (!open_run_files(input_path, output_path, name_made, open_input, &input, &output)) return 1;
-  const std::vector<unsigned char> payload = encode_request(run_request(arguments, name_made));
+  {
+    const RunMessageScope opening(&run.receiver);
+    if (!open_run_files(input_path, output_path, name_made, open_input, &input, &output)) return 1;
+  }
+  struct stat input_info;
+  const int64_t stream_bytes =
+      fstat(fileno(input), &input_info) == 0 ? static_cast<int64_t>(input_info.st_size) : 0;
+  const uint32_t number = ++last_run_;
+  RunRelay relay(run, number, leftover_, stream_bytes);
+  const RunMessageScope scope(&relay);
+  const std::vector<unsigned char> payload =
+      encode_request(run_request(number, run.start_seed, arguments, name_made));
   const int descriptors[2] = {fileno(input), fileno(output_file_stream(output))};
   // A process that died between runs is replaced once.
   bool sent = false;
+  int start_error = 0;
   for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-    if (channel_ < 0 && !start()) break;
+    if (channel_ < 0 && !start()) {
+      start_error = errno;
+      break;
+    }
     sent =
         channel_send(channel_, ChannelRecord::kRun, payload.data(), payload.size(), descriptors, 2);
-    if (!sent) end();
+    if (!sent) {
+      start_error = errno;
+      end();
+    }
   }
   std::fclose(input);
 
   bool stop_sent = false;
   bool ended = false;
-  RunEnd result;
   std::vector<unsigned char> record;
   auto last_heard = std::chrono::steady_clock::now();
   while (sent && !ended) {
-    if (!stop_sent && !conversion_active.load()) {
+    if (run.abandon_requested.load()) {
+      // Its end is not waited for: the next run passes over what is left of it.
+      if (!stop_sent) {
+        const std::vector<unsigned char> stop = encode_stop(number);
+        if (!channel_send(channel_, ChannelRecord::kStop, stop.data(), stop.size())) end();
+      }
+      run.abandoned = true;
+      leftover_ = channel_ >= 0 ? number : 0;
+      break;
+    }
+    if (!stop_sent && (!conversion_active.load() || run.stop_requested.load())) {
       stop_sent = true;
-      channel_send(channel_, ChannelRecord::kStop, nullptr, 0);
+      const std::vector<unsigned char> stop = encode_stop(number);
+      channel_send(channel_, ChannelRecord::kStop, stop.data(), stop.size());
     }
     pollfd wait = {channel_, POLLIN, 0};
     const int ready = poll(&wait, 1, 100);
@@ -174,10 +201,20 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     }
     if (size <= 0) break;
     last_heard = std::chrono::steady_clock::now();
-    ended = relay_record(record.data(), static_cast<size_t>(size), relay, &result);
+    const RunRelay::Verdict verdict = relay.take(record.data(), static_cast<size_t>(size));
+    if (verdict == RunRelay::Verdict::kRefused) {
+      run.process_lied = true;
+      break;
+    }
+    ended = verdict == RunRelay::Verdict::kEnded;
   }
+  if (!run.abandoned) leftover_ = relay.leftover_done() ? 0 : leftover_;
 
-  if (sent && !ended) end();
-  return finish_relayed_run(relay, sent, ended, result, output, program_.c_str(), input_path,
-                            output_path);
+  if (sent && !ended && !run.abandoned) run.dump_written = end();
+  errno = start_error;
+  const int status = finish_relayed_run(relay, sent, ended, form, output, program_.c_str(),
+                                        input_path, output_path);
+  // A process whose end did not fit its file is ended as one that lied.
+  if (run.process_lied && process_ > 0) run.dump_written = end();
+  return status;
 }

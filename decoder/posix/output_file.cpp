@@ -297,6 +297,32 @@ bool output_file_same_target(const OutputFile* first, const OutputFile* second) 
          same_file(first->file_identity, second->file_identity);
 }
 
+bool output_file_read_back(const OutputFile* file, unsigned char* head, size_t size, size_t* got,
+                           int64_t* length) {
+  *got = 0;
+  const int descriptor = fileno(file->stream);
+  struct stat info;
+  if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // The stream writes only: the file is opened again for reading, through its descriptor, which
+  // finds an unnamed temporary too.
+  const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+  const int reading = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (reading < 0) return false;
+  struct stat opened;
+  bool same =
+      fstat(reading, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
+  while (same && *got < size) {
+    const ssize_t read = pread(reading, head + *got, size - *got, static_cast<off_t>(*got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) same = false;
+    if (read <= 0) break;
+    *got += static_cast<size_t>(read);
+  }
+  *length = static_cast<int64_t>(opened.st_size);
+  close(reading);
+  return same;
+}
+
 FILE* output_file_stream(const OutputFile* file) {
   return file->stream;
 }

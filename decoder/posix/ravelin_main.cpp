@@ -9,11 +9,12 @@
 
 #include "decoder_main.h"
 #include "decoder_process.h"
+#include "dither.h"
 #include "ravelin_signals.h"
 
 namespace {
 
-// The messages reach standard error from the decoding process itself.
+// The run's words as data are not needed: its text reaches standard error as it comes.
 class NoReceiver final : public RunMessageReceiver {
   void message(std::string_view) override {}
   void failed(RunFailure, int) override {}
@@ -33,8 +34,12 @@ int main(int argc, char** argv) {
       S_ISREG(read.st_mode)) {
     DecoderProcess decoder(decoding_program_beside_self());
     NoReceiver receiver;
+    RunEventsAsInProcess events(false);
+    RelayedRun run(receiver, &events);
+    run.start_seed = dither_noise_seed;
     status = decoder.run(std::vector<std::string>(argv, argv + argc), input.c_str(), output.c_str(),
-                         false, receiver);
+                         false, run);
+    if (run.end_accepted) dither_noise_seed = run.end_seed;
   } else {
     // Standard streams, playback, the range log and inputs that are no regular file: in this
     // process, as before.

@@ -31,6 +31,7 @@
 
 #if defined(VELTRANE_HOSTILE_DECODER)
 #include "hostile_actions_win32.h"
+#include "hostile_lies.h"
 #endif
 
 namespace {
@@ -44,9 +45,9 @@ std::mutex& send_mutex() {
   return *mutex;
 }
 
-void send(ChannelRecord kind, const void* payload, size_t size) {
+void send(ChannelRecord kind, const std::vector<unsigned char>& payload) {
   std::lock_guard lock(send_mutex());
-  pipe_send(records_pipe, kind, payload, size);
+  pipe_send(records_pipe, kind, payload.data(), payload.size());
 }
 
 // A run's request as the reader thread hands it to the decoding thread.
@@ -67,18 +68,36 @@ Requests& requests() {
   return *all;
 }
 
+RunStops& run_stops() {
+  static RunStops* const stops = new RunStops;
+  return *stops;
+}
+
 // Runs received and not yet ended: while there are none, the reader sleeps until the parent
 // writes.
 std::atomic<int> runs_open{0};
 
-// The run's progress as the engine keeps it, for the parent to keep the same way.
-void send_progress(int64_t* last_sent) {
-  if (runs_open.load() == 0) return;
-  const int64_t decoded = progress_decoded_samples.load();
-  if (decoded == *last_sent) return;
-  *last_sent = decoded;
-  const int64_t values[2] = {decoded, progress_total_samples.load()};
-  send(ChannelRecord::kProgress, values, sizeof values);
+// The run the decoding thread serves, for its progress: under the send lock, so that nothing of
+// a run is sent after its end.
+struct Serving {
+  bool open = false;
+  uint32_t run = 0;
+  ProgressSender progress;
+};
+Serving serving;
+
+// The run's progress as the engine keeps it, for the parent to keep the same way. Called with
+// the send lock held.
+void send_progress_locked(bool even_unchanged) {
+  if (!serving.open) return;
+  std::vector<unsigned char> payload;
+  if (serving.progress.next(serving.run, even_unchanged, &payload))
+    pipe_send(records_pipe, ChannelRecord::kProgress, payload.data(), payload.size());
+}
+
+void send_progress() {
+  std::lock_guard lock(send_mutex());
+  send_progress_locked(false);
 }
 
 // A descriptor of the run time's for a handle the parent put into this process; -1, with the
@@ -91,11 +110,10 @@ int descriptor_of(uint64_t value, int flags) {
   return descriptor;
 }
 
-// The one reader of the requests: runs go to the decoding thread, a stop clears the flag the run
-// looks at, and a parent that is gone ends the process. Sends progress while a run is open, and
-// only when there is some: a run that stops making progress goes silent for the watchdog.
+// The one reader of the requests: runs go to the decoding thread, a stop ends the run it names,
+// and a parent that is gone ends the process. Sends progress while a run is open, and only when
+// there is some: a run that stops making progress goes silent for the watchdog.
 void read_requests() {
-  int64_t last_sent = -1;
   std::vector<unsigned char> message;
   for (;;) {
     // While a run is open, a look every 50 ms, so that its progress goes out between requests.
@@ -104,26 +122,28 @@ void read_requests() {
       if (!PeekNamedPipe(requests_pipe, nullptr, 0, nullptr, &waiting, nullptr)) _exit(0);
       if (waiting > 0) break;
       Sleep(50);
-      send_progress(&last_sent);
+      send_progress();
     }
     const long size = pipe_receive(requests_pipe, &message);
     if (size == 0) _exit(0);
     if (size < 0) _exit(2);
     const auto kind = static_cast<ChannelRecord>(message[0]);
-    if (kind == ChannelRecord::kStop) {
-      conversion_active.store(false);
+    uint32_t stopped = 0;
+    if (kind == ChannelRecord::kStop &&
+        decode_stop(message.data() + 1, static_cast<size_t>(size) - 1, &stopped)) {
+      run_stops().stop(stopped);
     } else if (kind == ChannelRecord::kRun) {
       uint64_t handles[2];
       if (static_cast<size_t>(size) < 1 + sizeof handles) _exit(2);
       std::memcpy(handles, message.data() + 1, sizeof handles);
       Pending pending;
       if (!decode_request(message.data() + 1 + sizeof handles,
-                          static_cast<size_t>(size) - 1 - sizeof handles, &pending.request)) {
+                          static_cast<size_t>(size) - 1 - sizeof handles, &pending.request) ||
+          pending.request.run == 0) {
         _exit(2);
       }
       pending.input = descriptor_of(handles[0], _O_RDONLY);
       pending.output = descriptor_of(handles[1], _O_WRONLY);
-      last_sent = -1;
       runs_open.fetch_add(1);
       std::lock_guard lock(requests().mutex);
       requests().queue.push_back(std::move(pending));
@@ -135,15 +155,37 @@ void read_requests() {
 }
 
 void serve(Pending pending) {
-  RecordForwarder forwarder(send);
+  const uint32_t run = pending.request.run;
+  run_stops().begin(run);
+  {
+    std::lock_guard lock(send_mutex());
+    serving.open = true;
+    serving.run = run;
+    serving.progress.begin();
+  }
 #if defined(VELTRANE_HOSTILE_DECODER)
   const std::vector<std::string>& arguments = pending.request.arguments;
-  if (arguments.size() >= 2) act_hostile(arguments[arguments.size() - 2].c_str(), pending.output);
+  const char* input_name = arguments.size() >= 2 ? arguments[arguments.size() - 2].c_str() : "";
+  act_hostile(input_name, pending.output);
+  const HostileLie lie = hostile_lie(input_name);
+  lie_before(lie, run, send);
+  RecordForwarder forwarder(send, lie_number(lie, run));
+#else
+  RecordForwarder forwarder(send, run);
 #endif
   const RunEnd end = serve_request(pending.request, pending.input, pending.output, forwarder);
-  int64_t unsent = -2;
-  send_progress(&unsent);
-  send(ChannelRecord::kEnd, &end, sizeof end);
+  {
+    std::lock_guard lock(send_mutex());
+    send_progress_locked(true);
+#if defined(VELTRANE_HOSTILE_DECODER)
+    const std::vector<unsigned char> payload = lie_end(lie, run, end);
+#else
+    const std::vector<unsigned char> payload = encode_end(run, end);
+#endif
+    pipe_send(records_pipe, ChannelRecord::kEnd, payload.data(), payload.size());
+    serving.open = false;
+  }
+  run_stops().end();
   runs_open.fetch_sub(1);
 }
 

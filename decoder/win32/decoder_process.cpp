@@ -17,7 +17,6 @@
 
 #include "decoder_main.h"
 #include "decoder_pipes.h"
-#include "decoder_run_relay.h"
 #include "dither.h"
 #include "engine_messages.h"
 #include "output_file.h"
@@ -320,8 +319,8 @@ bool DecoderProcess::start() {
   return true;
 }
 
-void DecoderProcess::end() {
-  if (handles_ == nullptr) return;
+bool DecoderProcess::end() {
+  if (handles_ == nullptr) return false;
   Handles& own = *handles_;
   if (own.process != INVALID_HANDLE_VALUE) {
     TerminateProcess(own.process, 1);
@@ -339,8 +338,10 @@ void DecoderProcess::end() {
   close_handle(&own.process);
   close_handle(&own.job);
   process_ = -1;
-  keep_child_dump_file(own.dump);
+  leftover_ = 0;
+  const bool dumped = keep_child_dump_file(own.dump);
   own.dump = INVALID_HANDLE_VALUE;
+  return dumped;
 }
 
 namespace {
@@ -370,17 +371,30 @@ bool send_record(HANDLE pipe, OVERLAPPED* writing, HANDLE process, ChannelRecord
 }  // namespace
 
 int DecoderProcess::run(const std::vector<std::string>& arguments, const char* input_path,
-                        const char* output_path, bool name_made, RunMessageReceiver& receiver) {
-  RunRelay relay(receiver);
-  const RunMessageScope scope(&relay);
+                        const char* output_path, bool name_made, RelayedRun& run) {
+  const RunOutputForm form = run_output_form(arguments);
   FILE* input = nullptr;
   OutputFile* output = nullptr;
-  if (!open_run_files(input_path, output_path, name_made, open_input, &input, &output)) return 1;
-  const std::vector<unsigned char> encoded = encode_request(run_request(arguments, name_made));
+  {
+    const RunMessageScope opening(&run.receiver);
+    if (!open_run_files(input_path, output_path, name_made, open_input, &input, &output)) return 1;
+  }
+  LARGE_INTEGER input_size = {};
+  const int64_t stream_bytes =
+      GetFileSizeEx(handle_of(input), &input_size) ? static_cast<int64_t>(input_size.QuadPart) : 0;
+  const uint32_t number = ++last_run_;
+  RunRelay relay(run, number, leftover_, stream_bytes);
+  const RunMessageScope scope(&relay);
+  const std::vector<unsigned char> encoded =
+      encode_request(run_request(number, run.start_seed, arguments, name_made));
   // A process that died between runs is replaced once.
   bool sent = false;
+  int start_error = 0;
   for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-    if ((handles_ == nullptr || handles_->process == INVALID_HANDLE_VALUE) && !start()) break;
+    if ((handles_ == nullptr || handles_->process == INVALID_HANDLE_VALUE) && !start()) {
+      start_error = errno;
+      break;
+    }
     Handles& own = *handles_;
     // The run's two files reach it as handles of its own, with no more rights than the run
     // needs; their values lead the request.
@@ -396,20 +410,35 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     payload.insert(payload.end(), encoded.begin(), encoded.end());
     sent = duplicated && send_record(own.pipes.to_child, &own.writing, own.process,
                                      ChannelRecord::kRun, payload.data(), payload.size());
-    if (!sent) end();
+    if (!sent) {
+      start_error = EPIPE;
+      end();
+    }
   }
   std::fclose(input);
 
   bool stop_sent = false;
   bool ended = false;
   bool process_gone = false;
-  RunEnd result;
   auto last_heard = std::chrono::steady_clock::now();
   while (sent && !ended) {
     Handles& own = *handles_;
-    if (!stop_sent && !conversion_active.load()) {
+    if (run.abandon_requested.load()) {
+      // Its end is not waited for: the next run passes over what is left of it.
+      const std::vector<unsigned char> stop = encode_stop(number);
+      if (!stop_sent && !send_record(own.pipes.to_child, &own.writing, own.process,
+                                     ChannelRecord::kStop, stop.data(), stop.size())) {
+        end();
+      }
+      run.abandoned = true;
+      leftover_ = handles_->process != INVALID_HANDLE_VALUE ? number : 0;
+      break;
+    }
+    if (!stop_sent && (!conversion_active.load() || run.stop_requested.load())) {
       stop_sent = true;
-      send_record(own.pipes.to_child, &own.writing, own.process, ChannelRecord::kStop, nullptr, 0);
+      const std::vector<unsigned char> stop = encode_stop(number);
+      send_record(own.pipes.to_child, &own.writing, own.process, ChannelRecord::kStop, stop.data(),
+                  stop.size());
     }
     if (!own.read_pending) {
       ResetEvent(own.reading.hEvent);
@@ -439,17 +468,20 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     own.read_pending = false;
     if (!read || size == 0) break;
     last_heard = std::chrono::steady_clock::now();
-    if (static_cast<ChannelRecord>(own.record[0]) == ChannelRecord::kMessage) {
-      // Written to standard error here, as the engine writes it in a run of this process: a
-      // handle given to the decoding process would write at a position of its own, not where
-      // this process's run time writes now.
-      std::fwrite(own.record.data() + 1, 1, size - 1, stderr);
-      std::fflush(stderr);
+    const RunRelay::Verdict verdict = relay.take(own.record.data(), size);
+    if (verdict == RunRelay::Verdict::kRefused) {
+      run.process_lied = true;
+      break;
     }
-    ended = relay_record(own.record.data(), size, relay, &result);
+    ended = verdict == RunRelay::Verdict::kEnded;
   }
+  if (!run.abandoned) leftover_ = relay.leftover_done() ? 0 : leftover_;
 
-  if (sent && !ended) end();
-  return finish_relayed_run(relay, sent, ended, result, output, program_.c_str(), input_path,
-                            output_path);
+  if (sent && !ended && !run.abandoned) run.dump_written = end();
+  errno = start_error;
+  const int status = finish_relayed_run(relay, sent, ended, form, output, program_.c_str(),
+                                        input_path, output_path);
+  // A process whose end did not fit its file is ended as one that lied.
+  if (run.process_lied && process_ > 0) run.dump_written = end();
+  return status;
 }

@@ -358,6 +358,41 @@ bool output_file_same_target(const OutputFile* first, const OutputFile* second) 
          same_identity(first->file_identity, second->file_identity);
 }
 
+bool output_file_read_back(const OutputFile* file, unsigned char* head, size_t size, size_t* got,
+                           int64_t* length) {
+  *got = 0;
+  const std::wstring& name = file->temporary_used ? file->temporary : file->target;
+  const auto written = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file->stream)));
+  BY_HANDLE_FILE_INFORMATION identity = {};
+  if (name.empty() || written == INVALID_HANDLE_VALUE || GetFileType(written) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(written, &identity)) {
+    return false;
+  }
+  // The stream writes only: the file is opened again by its name for reading, and read only when
+  // it is the very file the stream writes.
+  const HANDLE reading = CreateFileW(name.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reading == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION opened = {};
+  LARGE_INTEGER file_size = {};
+  bool same = GetFileInformationByHandle(reading, &opened) &&
+              opened.dwVolumeSerialNumber == identity.dwVolumeSerialNumber &&
+              opened.nFileIndexHigh == identity.nFileIndexHigh &&
+              opened.nFileIndexLow == identity.nFileIndexLow && GetFileSizeEx(reading, &file_size);
+  while (same && *got < size) {
+    DWORD read = 0;
+    if (!ReadFile(reading, head + *got, static_cast<DWORD>(size - *got), &read, nullptr)) {
+      same = false;
+    }
+    if (read == 0) break;
+    *got += read;
+  }
+  *length = file_size.QuadPart;
+  CloseHandle(reading);
+  return same;
+}
+
 FILE* output_file_stream(const OutputFile* file) {
   return file->stream;
 }

@@ -10,12 +10,13 @@
 
 #include "decoder_main.h"
 #include "decoder_process.h"
+#include "dither.h"
 #include "ravelin_signals.h"
 #include "wide_text.h"
 
 namespace {
 
-// The messages reach standard error from the decoding process itself.
+// The run's words as data are not needed: its text reaches standard error as it comes.
 class NoReceiver final : public RunMessageReceiver {
   void message(std::string_view) override {}
   void failed(RunFailure, int) override {}
@@ -57,7 +58,11 @@ int wmain(int argc, wchar_t** argv) {
   if (engine_run_files(argc, pointers.data(), &input, &output) && names_a_file(input)) {
     DecoderProcess decoder(decoding_program_beside_self());
     NoReceiver receiver;
-    status = decoder.run(arguments, input.c_str(), output.c_str(), false, receiver);
+    RunEventsAsInProcess events(false);
+    RelayedRun run(receiver, &events);
+    run.start_seed = dither_noise_seed;
+    status = decoder.run(arguments, input.c_str(), output.c_str(), false, run);
+    if (run.end_accepted) dither_noise_seed = run.end_seed;
   } else {
     // Standard streams, playback, the range log and inputs that are no file: in this process.
     status = decoder_main(argc, pointers.data());

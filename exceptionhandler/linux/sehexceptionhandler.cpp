@@ -213,8 +213,9 @@ int make_child_dump_file() {
   return open(g_dumpDirectory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
-void keep_child_dump_file(int fd) {
-  if (fd < 0) return;
+bool keep_child_dump_file(int fd) {
+  if (fd < 0) return false;
+  bool kept = false;
   // The writer puts its header first: a file without one holds no dump.
   uint32_t header[6] = {};
   char name[kDumpNameSize];
@@ -225,9 +226,10 @@ void keep_child_dump_file(int fd) {
     snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     const std::string path = std::string(g_dumpDirectory) + "/" + name;
     // Never over another file: a dump of the same second keeps its name.
-    linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    kept = linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
   }
   close(fd);
+  return kept;
 }
 
 // ---- installation ----------------------------------------------------------------------------

@@ -49,8 +49,8 @@ int make_child_dump_file();
 
 // For the parent, once that process has ended: names the file as a dump of this program's version
 // at the dump's own time when the process wrote one into it, and closes it. A name already taken
-// stays the other file's.
-void keep_child_dump_file(int fd);
+// stays the other file's. True when a dump was written and now has its name.
+bool keep_child_dump_file(int fd);
 
 // The running executable's file version as "1_0_0_1", or "" when its version block is unreadable.
 std::string BuildVersionTag();

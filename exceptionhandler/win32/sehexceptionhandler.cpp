@@ -193,8 +193,9 @@ HANDLE make_child_dump_file() {
   return INVALID_HANDLE_VALUE;
 }
 
-void keep_child_dump_file(HANDLE file) {
-  if (file == INVALID_HANDLE_VALUE) return;
+bool keep_child_dump_file(HANDLE file) {
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool kept = false;
   // The writer puts its header first: a file without one holds no dump.
   uint32_t header[6] = {};
   DWORD got = 0;
@@ -218,6 +219,7 @@ void keep_child_dump_file(HANDLE file) {
       if (delete_when_closed(file, false)) {
         if (SetFileInformationByHandle(file, FileRenameInfo, rename,
                                        static_cast<DWORD>(buffer.size()))) {
+          kept = true;
           FILE_BASIC_INFO basic = {};
           basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
           SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
@@ -228,6 +230,7 @@ void keep_child_dump_file(HANDLE file) {
     }
   }
   CloseHandle(file);
+  return kept;
 }
 
 CSEHExceptionHandler::CSEHExceptionHandler() {

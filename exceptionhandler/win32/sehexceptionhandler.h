@@ -51,10 +51,11 @@ void __cdecl OnInvalidParameter(const wchar_t* expression, const wchar_t* functi
 // (make_child_dump_file: a hidden temporary in the dump directory that the system deletes when
 // its last handle closes; INVALID_HANDLE_VALUE when it cannot) and hands it over; the child's
 // filter writes into it (write_dump_to) instead of making one. keep_child_dump_file, once the
-// child is gone, gives it a dump's name when a dump was written into it, and closes it.
+// child is gone, gives it a dump's name when a dump was written into it, and closes it; true
+// when it did.
 void write_dump_to(HANDLE file);
 HANDLE make_child_dump_file();
-void keep_child_dump_file(HANDLE file);
+bool keep_child_dump_file(HANDLE file);
 
 // The running executable's file version as L"1_0_0_1", or L"" when its version resource is
 // unreadable. Called once by the installer; the filter uses what it built.

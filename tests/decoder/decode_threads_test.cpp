@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdint>
@@ -45,6 +46,13 @@ class RecordingReceiver : public RunMessageReceiver {
   }
   void damage_passed_over() override { log += "<damage>"; }
   void older_file_kept() override { log += "<older file kept>"; }
+  // Kept apart from the log, which both ways of running must share.
+  void draws_planned(uint64_t draws) override {
+    ++plans;
+    planned = static_cast<int64_t>(draws);
+  }
+  int plans = 0;
+  int64_t planned = -1;
 };
 
 struct Outcome {
@@ -54,6 +62,10 @@ struct Outcome {
   std::optional<std::vector<unsigned char>> range_log;
   int64_t decoded = 0;   // progress_decoded_samples after the run
   int threads_used = 0;  // 0: the run ended before its decode loop
+  int plans = 0;         // times the run said its draws
+  int64_t planned = -1;  // the draws it said
+  uint32_t seed_before = 0;
+  uint32_t seed_after = 0;
 };
 
 std::optional<std::vector<unsigned char>> file_bytes(const std::string& path) {
@@ -130,6 +142,10 @@ Outcome run_case(const Case& c, const std::string& folder, const std::string& ke
   outcome.threads_used = decode_loop_test_hooks.threads_used;
   decode_loop_test_hooks = DecodeLoopTestHooks{};
   outcome.log = receiver.log;
+  outcome.plans = receiver.plans;
+  outcome.planned = receiver.planned;
+  outcome.seed_before = options.dither_seed;
+  outcome.seed_after = dither_noise_seed;
   outcome.output = file_bytes(output);
   outcome.range_log = file_bytes(range);
   outcome.decoded = progress_decoded_samples.load();
@@ -286,6 +302,70 @@ INSTANTIATE_TEST_SUITE_P(Options, OneOrTwoThreads, ::testing::ValuesIn(option_ca
 INSTANTIATE_TEST_SUITE_P(Decisions, OneOrTwoThreads, ::testing::ValuesIn(decision_table_cases()),
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(DamagedInputs, OneOrTwoThreads, ::testing::ValuesIn(damaged_input_cases()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+// The draws a run says it will make, just before its decode loop, are the draws it makes when
+// nothing goes wrong: two for each 16-bit sample it writes, none without dither. Where something
+// goes wrong (a hole, a cut stream, a write error, a stop), it makes fewer, never more.
+class PlannedDraws : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PlannedDraws, AreTheDrawsOfARunThatGoesWell) {
+  const Case& c = GetParam();
+  TempDir dir;
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    const Outcome run = run_case(c, dir.file("run"), dir.file("kept" + std::to_string(threads)),
+                                 {threads, -1, 0x01234567});
+    if (run.threads_used == 0) {
+      // Ended before its decode loop: said nothing and drew nothing.
+      EXPECT_EQ(run.plans, 0);
+      EXPECT_EQ(run.seed_after, run.seed_before);
+      continue;
+    }
+    ASSERT_EQ(run.plans, 1);
+    ASSERT_GE(run.planned, 0);
+    const bool dithers = std::find(c.args.begin(), c.args.end(), "--no-dither") == c.args.end() &&
+                         std::find(c.args.begin(), c.args.end(), "--float") == c.args.end();
+    if (!dithers) {
+      EXPECT_EQ(run.planned, 0);
+      EXPECT_EQ(run.seed_after, run.seed_before);
+      continue;
+    }
+    const bool went_well = run.status == 0 && run.log.find("<damage>") == std::string::npos &&
+                           run.log.find("<failed") == std::string::npos;
+    if (went_well) {
+      EXPECT_EQ(run.seed_after, dither_seed_after(run.seed_before, run.planned));
+      // And those are the samples in the file.
+      ASSERT_TRUE(run.output.has_value());
+      const bool wav = test_support::parse_wav(*run.output).valid;
+      const size_t samples = wav ? test_support::parse_wav(*run.output).frames_in_file() *
+                                       test_support::parse_wav(*run.output).channels
+                                 : run.output->size() / 2;
+      EXPECT_EQ(static_cast<int64_t>(2 * samples), run.planned);
+    } else {
+      // Fewer draws than said: the seed is one the planned count passes on its way.
+      bool passed = false;
+      uint32_t seed = run.seed_before;
+      for (int64_t draws = 0; draws <= run.planned && !passed; draws += 2) {
+        passed = seed == run.seed_after;
+        seed = dither_seed_after(seed, 2);
+      }
+      EXPECT_TRUE(passed) << run.log;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PlannedDraws, ::testing::ValuesIn(option_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Decisions, PlannedDraws, ::testing::ValuesIn(decision_table_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DamagedInputs, PlannedDraws, ::testing::ValuesIn(damaged_input_cases()),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            for (char& ch : name) {

@@ -6,16 +6,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "batch_recordings.h"
 #include "decoder_main.h"
+#include "decoder_process.h"
 #include "dither.h"
 #include "opus_fixtures.h"
 #include "process_runner.h"
@@ -192,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct Attempt {
   const char* action;
   bool ends_the_process;  // false: refused, and the file converts as any other
+  // The process told its parent a lie, which ended it: no fault, so no dump.
+  bool lies = false;
 };
 
 // Its action, not its bytes, in a failure's message.
@@ -215,6 +220,7 @@ TEST_P(HostileRecording, IsRefusedOrEndsOnlyItsOwnProcess) {
   write_text(secret, "-----BEGIN OPENSSH PRIVATE KEY----- secret\n");
 
   const std::string hostile = std::string("hostile-") + attempt.action + ".opus";
+  SCOPED_TRACE(hostile);
   const std::vector<Recording> recordings = {
       {"older.opus", {link(2, 24000, fixtures::SignalKind::music)}},
       {"", {link(2, 48000, fixtures::SignalKind::speech)}},
@@ -268,8 +274,9 @@ TEST_P(HostileRecording, IsRefusedOrEndsOnlyItsOwnProcess) {
   for (const fs::directory_entry& entry : fs::directory_iterator(programs.path())) {
     if (entry.path().extension() == ".dmp") dumps.push_back(entry.path().string());
   }
-  ASSERT_EQ(dumps.size(), attempt.ends_the_process ? 1u : 0u);
-  if (attempt.ends_the_process) {
+  const bool faulted = attempt.ends_the_process && !attempt.lies;
+  ASSERT_EQ(dumps.size(), faulted ? 1u : 0u);
+  if (faulted) {
     const std::vector<unsigned char> dump = read_bytes(dumps[0]);
     ASSERT_GT(dump.size(), 32u);
     EXPECT_EQ(std::string(dump.begin(), dump.begin() + 4), "MDMP");
@@ -284,12 +291,232 @@ TEST_P(HostileRecording, IsRefusedOrEndsOnlyItsOwnProcess) {
   EXPECT_EQ(entries, 6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attempts, HostileRecording,
-                         testing::Values(Attempt{"read", false}, Attempt{"write", false},
-                                         Attempt{"socket", true}, Attempt{"shell", true},
-                                         Attempt{"fault", true}),
-                         [](const testing::TestParamInfo<Attempt>& info) {
-                           return std::string(info.param.action);
-                         });
+// The lies (hostile_lies.h): each record the process sends is checked, and its end against the
+// file it wrote; a lie fails its file as a crash would.
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, HostileRecording,
+    testing::Values(Attempt{"read", false}, Attempt{"write", false}, Attempt{"socket", true},
+                    Attempt{"shell", true}, Attempt{"fault", true}, Attempt{"lie-seed", true, true},
+                    Attempt{"lie-count", true, true}, Attempt{"lie-enum", true, true},
+                    Attempt{"lie-cut", true, true}, Attempt{"lie-number", true, true}),
+    [](const testing::TestParamInfo<Attempt>& info) {
+      std::string name = info.param.action;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+}  // namespace
+
+namespace {
+
+// What a run through a decoding process said and came to, and a moment to stop or abandon it:
+// once its progress shows `after_frames` decoded, or before it starts with 0.
+class RunWatcher final : public RunMessageReceiver, public RelayedRunEvents {
+ public:
+  enum class Action { kNone, kStop, kAbandon };
+  RunWatcher(Action action, int64_t after_frames) : action_(action), after_(after_frames) {}
+
+  void message(std::string_view text) override { text_ += text; }
+  void failed(RunFailure reason, int) override {
+    if (!reason_) reason_ = reason;
+  }
+  void damage_passed_over() override {}
+  void older_file_kept() override { older_kept_ = true; }
+  void process_text(std::string_view) override {}
+  void progress(int64_t decoded, int64_t) override {
+    if (run_ != nullptr && decoded >= after_) act();
+  }
+
+  // Runs `arguments`' files through `process` from `seed`.
+  int run(DecoderProcess& process, const std::vector<std::string>& arguments, uint32_t seed,
+          RelayedRun* out = nullptr) {
+    RelayedRun own(*this, this);
+    RelayedRun& relayed = out != nullptr ? *out : own;
+    relayed.start_seed = seed;
+    run_ = &relayed;
+    if (after_ == 0) act();
+    const int status = process.run(arguments, arguments[arguments.size() - 2].c_str(),
+                                   arguments.back().c_str(), false, relayed);
+    run_ = nullptr;
+    return status;
+  }
+
+  const std::string& text() const { return text_; }
+  std::optional<RunFailure> reason() const { return reason_; }
+  bool older_kept() const { return older_kept_; }
+
+ private:
+  void act() {
+    if (action_ == Action::kStop) run_->stop_requested.store(true);
+    if (action_ == Action::kAbandon) run_->abandon_requested.store(true);
+  }
+
+  Action action_;
+  int64_t after_;
+  RelayedRun* run_ = nullptr;
+  std::string text_;
+  std::optional<RunFailure> reason_;
+  bool older_kept_ = false;
+};
+
+std::vector<std::string> run_arguments(const std::string& input, const std::string& output) {
+  return {"ravelin", "--quiet", "--rate", "16000", input, output};
+}
+
+// Long enough that a stop lands well inside it: five minutes.
+void write_long_recording(const std::string& path) {
+  fixtures::LinkSpec long_one = link(1, 48000 * 300, fixtures::SignalKind::sine);
+  long_one.bitrate = 8000;
+  long_one.complexity = 0;
+  long_one.frame_ms = 60.0;
+  fixtures::write_opus_file(path, long_one);
+}
+
+// The next run's WAV, from `seed`, in `process` and in a fresh one.
+void expect_next_run_as_fresh(DecoderProcess& used, const TempDir& folder, uint32_t seed) {
+  const std::vector<Recording> recordings = five_recordings();
+  write_recordings(folder.path(), recordings);
+  for (const Recording& recording : recordings) {
+    SCOPED_TRACE(recording.name);
+    const std::string input = folder.file(recording.name);
+    const std::string in_used = folder.file(std::string("used-") + recording.name + ".wav");
+    const std::string in_fresh = folder.file(std::string("fresh-") + recording.name + ".wav");
+    RunWatcher used_watcher(RunWatcher::Action::kNone, 0);
+    RelayedRun used_run(used_watcher, &used_watcher);
+    ASSERT_EQ(used_watcher.run(used, run_arguments(input, in_used), seed, &used_run), 0)
+        << used_watcher.text();
+    DecoderProcess fresh(decoding_program_beside_self());
+    RunWatcher fresh_watcher(RunWatcher::Action::kNone, 0);
+    RelayedRun fresh_run(fresh_watcher, &fresh_watcher);
+    ASSERT_EQ(fresh_watcher.run(fresh, run_arguments(input, in_fresh), seed, &fresh_run), 0);
+    const std::vector<unsigned char> wav = read_bytes(in_used);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_TRUE(wav == read_bytes(in_fresh));
+    EXPECT_TRUE(used_run.end_accepted);
+    EXPECT_EQ(used_run.end_seed, fresh_run.end_seed);
+    EXPECT_EQ(used_run.draws, fresh_run.draws);
+    seed = used_run.end_seed;
+  }
+}
+
+// A stop ends its run only: the run keeps what it wrote as a finished file, and the process then
+// serves the next runs as a fresh process would, to the byte. A stop sent as the run starts (before
+// the process has read its request) still ends that run, after its first block.
+class StoppedRun : public testing::TestWithParam<int64_t> {};
+
+TEST_P(StoppedRun, EndsOnlyItsRunAndTheNextRunsAreAsFresh) {
+  const TempDir folder;
+  const std::string input = folder.file("long.opus");
+  write_long_recording(input);
+  DecoderProcess process(decoding_program_beside_self());
+  RunWatcher watcher(RunWatcher::Action::kStop, GetParam());
+  RelayedRun stopped(watcher, &watcher);
+  ASSERT_EQ(watcher.run(process, run_arguments(input, folder.file("long.wav")), 22222, &stopped), 0)
+      << watcher.text();
+  EXPECT_TRUE(stopped.end_accepted);
+  EXPECT_FALSE(stopped.abandoned);
+  // Stopped: fewer samples than the whole stream, the end seed those samples' draws.
+  const std::vector<unsigned char> wav = read_bytes(folder.file("long.wav"));
+  ASSERT_GE(wav.size(), 44u);
+  const int64_t samples = static_cast<int64_t>(wav.size() - 44) / 2;
+  ASSERT_GT(stopped.draws, 0);
+  EXPECT_LT(2 * samples, stopped.draws);
+  EXPECT_EQ(stopped.end_seed, dither_seed_after(22222, static_cast<uint64_t>(2 * samples)));
+  expect_next_run_as_fresh(process, folder, stopped.end_seed);
+}
+
+// 0: sent with the request; 48000: after a second of it.
+INSTANTIATE_TEST_SUITE_P(When, StoppedRun, testing::Values(0, 48000));
+
+// An abandoned run ends at once: its output is discarded, the older file at its name stays as it
+// was, nothing of its end is taken, and the process then serves the next runs as a fresh one.
+class AbandonedRun : public testing::TestWithParam<int64_t> {};
+
+TEST_P(AbandonedRun, LeavesNothingAndTheNextRunsAreAsFresh) {
+  const TempDir folder;
+  const std::string input = folder.file("long.opus");
+  write_long_recording(input);
+  const std::string output = folder.file("long.wav");
+  write_text(output, "the user's older file\n");
+  DecoderProcess process(decoding_program_beside_self());
+  RunWatcher watcher(RunWatcher::Action::kAbandon, GetParam());
+  RelayedRun abandoned(watcher, &watcher);
+  EXPECT_EQ(watcher.run(process, run_arguments(input, output), 22222, &abandoned), 1);
+  EXPECT_TRUE(abandoned.abandoned);
+  EXPECT_FALSE(abandoned.end_accepted);
+  EXPECT_EQ(test_support::read_text(output), "the user's older file\n");
+  EXPECT_EQ(watcher.text(), "");
+  size_t entries = 0;
+  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+    ++entries;
+  EXPECT_EQ(entries, 2u);
+  expect_next_run_as_fresh(process, folder, 4242);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, AbandonedRun, testing::Values(0, 48000));
+
+// A decoding program that is not where it is installed: the run fails with the program's path
+// and the system's words, and says where it belongs; the older file stays.
+TEST(MissingDecodingProgram, SaysWhereItBelongs) {
+  const TempDir folder;
+  const std::string input = folder.file("in.opus");
+  fixtures::write_opus_file(input, link(1, 4800, fixtures::SignalKind::sine));
+  const std::string output = folder.file("in.wav");
+  write_text(output, "older\n");
+  const std::string missing = folder.file("not here/veltrane-decoder");
+  DecoderProcess process(missing);
+  RunWatcher watcher(RunWatcher::Action::kNone, 0);
+  EXPECT_EQ(watcher.run(process, run_arguments(input, output), 1), 1);
+  EXPECT_EQ(watcher.text(), "cannot start the decoding program '" + missing +
+                                "' (No such file or directory); it is installed beside the "
+                                "program that uses it.\nThe file that was already at '" +
+                                output + "' was left as it was.\n");
+  EXPECT_EQ(watcher.reason(), RunFailure::kDecoderStopped);
+  EXPECT_EQ(test_support::read_text(output), "older\n");
+
+  // ravelin alone in a folder says the same of the program beside it.
+  const TempDir programs;
+  const std::string ravelin = programs.file("ravelin");
+  fs::copy_file(RAVELIN_PATH, ravelin);
+  const std::vector<std::string> arguments = run_arguments(input, output);
+  const RunResult run =
+      run_program(ravelin, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot start the decoding program '" + programs.file("veltrane-decoder") +
+                         "' (No such file or directory); it is installed beside the program "
+                         "that uses it.\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test_support::read_text(output), "older\n");
+}
+
+// The run's words reach ravelin's standard error once, through ravelin, with the bytes and in
+// the order a run in one process writes them: the decoding process writes nothing there itself.
+TEST(RunWords, ReachStandardErrorThroughTheParentAsInOneProcess) {
+  const TempDir folder;
+  const std::string input = folder.file("hole.opus");
+  fixtures::write_opus_file(
+      input, link(2, 72000, fixtures::SignalKind::music, 48000, fixtures::Damage::missing_page));
+  const std::string output = folder.file("hole.wav");
+  std::vector<std::string> arguments = run_arguments(input, output);
+  std::vector<char*> vector;
+  for (std::string& argument : arguments) vector.push_back(argument.data());
+  vector.push_back(nullptr);
+  class Text final : public RunMessageReceiver {
+   public:
+    std::string all;
+    void message(std::string_view text) override { all += text; }
+    void failed(RunFailure, int) override {}
+    void damage_passed_over() override {}
+  } in_process;
+  ASSERT_EQ(decoder_main(static_cast<int>(arguments.size()), vector.data(), in_process), 0);
+  ASSERT_NE(in_process.all.find("Warning: Hole in data.\n"), std::string::npos);
+  fs::remove(output);
+
+  const RunResult run =
+      run_program(RAVELIN_PATH, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, in_process.all);
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -170,6 +171,8 @@ TEST(ConfinedDecoder, BatchWavsAreTheBytesOfTheEngineInOneProcess) {
 struct Attempt {
   const char* action;
   bool ends_the_process;  // false: refused, and the file converts as any other
+  // The process told its parent a lie, which ended it: no fault, so no dump.
+  bool lies = false;
 };
 
 void PrintTo(const Attempt& attempt, std::ostream* out) {
@@ -218,6 +221,10 @@ TEST_P(HostileRecording, IsRefusedOrEndsOnlyItsOwnProcess) {
     EXPECT_NE(run.report.find("details " + folder.file(hostile)), std::string::npos) << run.report;
     EXPECT_NE(run.report.find("The decoder stopped on this file"), std::string::npos) << run.report;
     EXPECT_NE(run.report.find("was left as it was"), std::string::npos) << run.report;
+  }
+  if (attempt.ends_the_process && attempt.lies) {
+    EXPECT_TRUE(dumps.empty());
+  } else if (attempt.ends_the_process) {
     // One dump of the process that ended, named as the worker's own would be.
     ASSERT_EQ(dumps.size(), 1u);
     const std::vector<unsigned char> dump = read_bytes(dumps[0]);
@@ -275,9 +282,17 @@ TEST(ConfinedDecoder, RavelinDecodesInTheDecodingProcess) {
   EXPECT_EQ(dumps_in(programs.path()).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attempts, HostileRecording, testing::Values(Attempt{"fault", true}),
+// The lies (hostile_lies.h) fail their file as a crash would, with no dump.
+INSTANTIATE_TEST_SUITE_P(Attempts, HostileRecording,
+                         testing::Values(Attempt{"fault", true}, Attempt{"lie-seed", true, true},
+                                         Attempt{"lie-count", true, true},
+                                         Attempt{"lie-enum", true, true},
+                                         Attempt{"lie-cut", true, true},
+                                         Attempt{"lie-number", true, true}),
                          [](const testing::TestParamInfo<Attempt>& info) {
-                           return std::string(info.param.action);
+                           std::string name = info.param.action;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
                          });
 
 }  // namespace
