@@ -65,9 +65,8 @@ bool begin_link(const DecodeSettings& settings, DecodeRun& run) {
   run.link_frames_written = 0;
   const OpusHead* head = op_head(run.input, run.current_link);
   if (!settings.force_stereo && head->channel_count != settings.channels) {
-    engine_run_failed(RunFailure::kChannelCountChanged, 0);
-    end_progress_line();
-    engine_message("Error: channel count changed in a chained stream: aborting.\n");
+    engine_fail(RunFailure::kChannelCountChanged, 0,
+                "Error: channel count changed in a chained stream: aborting.\n");
     run.status = 1;
     return false;
   }
@@ -107,7 +106,7 @@ void ensure_resampler(const DecodeSettings& settings, DecodeRun& run) {
 }
 
 // Flushes the output and gives a WAV header the sizes of the samples the file really holds.
-void finish_output(const DecodeSettings& settings, DecodeRun& run) {
+void flush_and_patch_header(const DecodeSettings& settings, DecodeRun& run) {
   if (run.output == nullptr) return;
   errno = 0;
   if (!output_failed(run) && std::fflush(run.output) != 0) {
@@ -235,11 +234,8 @@ void decode_blocks(const DecodeSettings& settings, DecodeRun& run, BlockRing* ri
       end_progress_line();
       engine_message("Warning: Hole in data.\n");
     } else if (frames < 0) {
-      engine_run_failed(
-          frames == OP_EREAD ? RunFailure::kInputUnreadable : RunFailure::kDamagedAudio,
-          frames == OP_EREAD ? block.read_error : 0);
-      end_progress_line();
-      engine_message("Decoding error.\n");
+      engine_fail(frames == OP_EREAD ? RunFailure::kInputUnreadable : RunFailure::kDamagedAudio,
+                  frames == OP_EREAD ? block.read_error : 0, "Decoding error.\n");
       run.status = 1;
       break;
     } else if (frames == 0) {
@@ -309,5 +305,5 @@ void run_decode_loop(const DecodeSettings& settings, DecodeRun& run) {
   }
 
   drain_and_destroy_resampler(settings, run);
-  finish_output(settings, run);
+  flush_and_patch_header(settings, run);
 }

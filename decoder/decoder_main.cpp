@@ -167,26 +167,25 @@ bool outputs_are_safe(const DecodeSettings& settings) {
   const bool output_is_file = output != nullptr && std::strcmp(output, "-") != 0;
   const char* range = settings.save_range_path;
   if (output_is_file && is_same_file(input, output)) {
-    engine_run_failed(RunFailure::kOutputIsInput, 0);
-    engine_message("Refusing to overwrite the input file '%s'.\n", output);
+    engine_fail(RunFailure::kOutputIsInput, 0, "Refusing to overwrite the input file '%s'.\n",
+                output);
     return false;
   }
   if (range != nullptr && is_same_file(input, range)) {
-    engine_run_failed(RunFailure::kOther, 0);
-    engine_message("Refusing to overwrite the input file '%s'.\n", range);
+    engine_fail(RunFailure::kOther, 0, "Refusing to overwrite the input file '%s'.\n", range);
     return false;
   }
   if (range != nullptr && output != nullptr && !output_is_file) {
     // Standard output redirected into the range log's file.
     if (standard_output_is_file(range)) {
-      engine_run_failed(RunFailure::kOther, 0);
-      engine_message("The range log and the output are the same file: '%s'.\n", range);
+      engine_fail(RunFailure::kOther, 0, "The range log and the output are the same file: '%s'.\n",
+                  range);
       return false;
     }
   }
   if (range != nullptr && output_is_file && is_same_file(output, range)) {
-    engine_run_failed(RunFailure::kOther, 0);
-    engine_message("The range log and the output are the same file: '%s'.\n", range);
+    engine_fail(RunFailure::kOther, 0, "The range log and the output are the same file: '%s'.\n",
+                range);
     return false;
   }
   return true;
@@ -232,12 +231,10 @@ OutputEnd output_end(const DecodeRun& run) {
 }
 
 // Ends the output file as `end` says; the run's status, 1 when it could not be put in place.
-int finish_output(OutputFile* file, const char* path, OutputEnd end, int status) {
+int put_output_in_place(OutputFile* file, const char* path, OutputEnd end, int status) {
   bool older_kept = false;
   if (output_file_finish(file, end, &older_kept) != 0) {
-    engine_run_failed(RunFailure::kOutputUnwritable, errno);
-    end_progress_line();
-    engine_system_error(path);
+    engine_fail_system(RunFailure::kOutputUnwritable, errno, path);
     status = 1;
   }
   if (older_kept && status != 0) {
@@ -270,16 +267,15 @@ void release_run(const DecodeSettings& settings, DecodeRun& run, const RunSetup&
                                                   : std::fclose(run.output);
     if (closed != 0 && run.write_error == 0) run.write_error = errno;
     if ((closed != 0 || write_failed) && run.status == 0) {
-      engine_run_failed(RunFailure::kOutputUnwritable, run.write_error);
-      end_progress_line();
-      engine_message("Error writing to the output file.\n");
+      engine_fail(RunFailure::kOutputUnwritable, run.write_error,
+                  "Error writing to the output file.\n");
       run.status = 1;
     }
     run.output = nullptr;
   }
   const OutputEnd end = output_end(run);
   if (run.output_file != nullptr)
-    run.status = finish_output(run.output_file, settings.output_path, end, run.status);
+    run.status = put_output_in_place(run.output_file, settings.output_path, end, run.status);
   run.output_file = nullptr;
   if (setup.output_descriptor >= 0) {
     // Not reached: the descriptor is still the run's to close.
@@ -360,8 +356,8 @@ int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
     run.range_output = output_file_open(settings.save_range_path, run.input_stream, &is_input);
     if (run.range_output == nullptr) {
       if (is_input) {
-        engine_run_failed(RunFailure::kOutputIsInput, 0);
-        engine_message("Refusing to overwrite the input file '%s'.\n", settings.save_range_path);
+        engine_fail(RunFailure::kOutputIsInput, 0, "Refusing to overwrite the input file '%s'.\n",
+                    settings.save_range_path);
         return 1;
       }
       engine_system_error(settings.save_range_path);
@@ -386,8 +382,7 @@ int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
   } else if (setup.output_descriptor >= 0) {
     run.output = fdopen(setup.output_descriptor, "wb");
     if (run.output == nullptr) {
-      engine_run_failed(RunFailure::kOutputUnwritable, errno);
-      engine_system_error(settings.output_path);
+      engine_fail_system(RunFailure::kOutputUnwritable, errno, settings.output_path);
       return 1;
     }
   } else if (std::strcmp(settings.output_path, "-") == 0) {
@@ -404,9 +399,8 @@ int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
     run.output = output_file_stream(run.output_file);
     // Names that differ may still end in one file, through a link to a name not made yet.
     if (output_file_same_target(run.output_file, run.range_output)) {
-      engine_run_failed(RunFailure::kOther, 0);
-      engine_message("The range log and the output are the same file: '%s'.\n",
-                     settings.save_range_path);
+      engine_fail(RunFailure::kOther, 0, "The range log and the output are the same file: '%s'.\n",
+                  settings.save_range_path);
       return 1;
     }
   }
@@ -418,15 +412,13 @@ int convert(DecodeSettings& settings, DecodeRun& run, const RunSetup& setup) {
     // Buffered writes only fail for sure once flushed.
     if (run.header_result >= 0 && std::fflush(run.output) != 0) run.header_result = -1;
     if (run.header_result < 0) {
-      engine_run_failed(RunFailure::kOutputUnwritable, errno);
-      engine_message("Error writing WAV header.\n");
+      engine_fail(RunFailure::kOutputUnwritable, errno, "Error writing WAV header.\n");
       return 1;
     }
   }
 
   if (!allocate_buffers(settings, run)) {
-    engine_run_failed(RunFailure::kOutOfMemory, 0);
-    engine_message("Memory allocation failure.\n");
+    engine_fail(RunFailure::kOutOfMemory, 0, "Memory allocation failure.\n");
     return 1;
   }
 
@@ -474,8 +466,7 @@ int decoder_main(int argc, char** argv, const RunSetup& setup) {
   if ((setup.input_descriptor >= 0 || setup.output_descriptor >= 0) &&
       (positionals != 2 || setup.input_descriptor < 0 || setup.output_descriptor < 0 ||
        std::strcmp(argv[first_positional + 1], "-") == 0)) {
-    engine_run_failed(RunFailure::kOther, 0);
-    engine_message("A run given descriptors needs both, and an output file.\n");
+    engine_fail(RunFailure::kOther, 0, "A run given descriptors needs both, and an output file.\n");
     return close_given(setup, 1);
   }
 
@@ -563,29 +554,27 @@ bool engine_names_are_safe(const char* input_path, const char* output_path) {
 }
 
 void engine_input_unopened(const char* path, int error) {
-  engine_run_failed(RunFailure::kInputUnreadable, error);
-  engine_message("Failed to open '%s'.\n", path);
+  engine_fail(RunFailure::kInputUnreadable, error, "Failed to open '%s'.\n", path);
 }
 
 void engine_output_unopened(const char* path, OutputRefusal refusal) {
   switch (refusal) {
     case OutputRefusal::kIsInput:
-      engine_run_failed(RunFailure::kOutputIsInput, 0);
-      engine_message("Refusing to overwrite the input file '%s'.\n", path);
+      engine_fail(RunFailure::kOutputIsInput, 0, "Refusing to overwrite the input file '%s'.\n",
+                  path);
       break;
     case OutputRefusal::kIsLink:
-      engine_run_failed(RunFailure::kOutputIsLink, 0);
-      engine_message("Refusing to write through the symbolic link '%s'.\n", path);
+      engine_fail(RunFailure::kOutputIsLink, 0,
+                  "Refusing to write through the symbolic link '%s'.\n", path);
       break;
     case OutputRefusal::kNotRegular:
-      engine_run_failed(RunFailure::kOutputNotRegular, 0);
-      engine_message("Refusing to write to '%s': it is not a regular file.\n", path);
+      engine_fail(RunFailure::kOutputNotRegular, 0,
+                  "Refusing to write to '%s': it is not a regular file.\n", path);
       break;
     case OutputRefusal::kNone:
       // EBUSY: another program (a player) holds the file open where that keeps it.
-      engine_run_failed(errno == EBUSY ? RunFailure::kOutputInUse : RunFailure::kOutputUnwritable,
-                        errno);
-      engine_system_error(path);
+      engine_fail_system(errno == EBUSY ? RunFailure::kOutputInUse : RunFailure::kOutputUnwritable,
+                         errno, path);
       break;
   }
 }
@@ -593,11 +582,9 @@ void engine_output_unopened(const char* path, OutputRefusal refusal) {
 int engine_end_output(OutputFile* file, const char* path, OutputEnd end, int status) {
   // What a run that writes by name does at its end, after its own stream's close.
   if (output_file_close(file, end != OutputEnd::kDiscard) != 0 && status == 0) {
-    engine_run_failed(RunFailure::kOutputUnwritable, errno);
-    end_progress_line();
-    engine_message("Error writing to the output file.\n");
+    engine_fail(RunFailure::kOutputUnwritable, errno, "Error writing to the output file.\n");
     status = 1;
     if (end == OutputEnd::kKeep) end = OutputEnd::kKeepUnlessOlder;
   }
-  return finish_output(file, path, end, status);
+  return put_output_in_place(file, path, end, status);
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "stream_report.h"
+
 namespace {
 
 // Per thread: a run and its messages belong to the thread that runs it, so whatever another
@@ -39,15 +41,14 @@ RunMessageReceiver* current_run_receiver() {
   return t_receiver;
 }
 
-void engine_message(const char* format, ...) {
+namespace {
+
+void engine_message_v(const char* format, va_list arguments) {
   // Most messages fit here; a long path is formatted on the heap.
   char text[512];
-  va_list arguments;
-  va_start(arguments, format);
   va_list again;
   va_copy(again, arguments);
   const int length = std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
   if (length < 0) {
     va_end(again);
     return;
@@ -70,6 +71,15 @@ void engine_message(const char* format, ...) {
   deliver(long_text.get(), static_cast<size_t>(length));
 }
 
+}  // namespace
+
+void engine_message(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  engine_message_v(format, arguments);
+  va_end(arguments);
+}
+
 void engine_system_error(const char* name) {
   const int error = errno;
   const char* text = std::strerror(error);
@@ -86,6 +96,22 @@ void engine_run_failed(RunFailure reason, int system_error) {
   if (t_failure_said) return;
   t_failure_said = true;
   if (t_receiver != nullptr) t_receiver->failed(reason, system_error);
+}
+
+void engine_fail(RunFailure reason, int system_error, const char* format, ...) {
+  engine_run_failed(reason, system_error);
+  end_progress_line();
+  va_list arguments;
+  va_start(arguments, format);
+  engine_message_v(format, arguments);
+  va_end(arguments);
+}
+
+void engine_fail_system(RunFailure reason, int system_error, const char* name) {
+  engine_run_failed(reason, system_error);
+  end_progress_line();
+  errno = system_error;
+  engine_system_error(name);
 }
 
 void engine_damage_passed_over() {

@@ -33,6 +33,14 @@ void engine_system_error(const char* name);
 // The run fails for `reason`; only the first reason of a run reaches the receiver.
 void engine_run_failed(RunFailure reason, int system_error);
 
+// The run fails for `reason` (as engine_run_failed) and says why: a progress line still open is
+// ended first, then the formatted words go out as engine_message's do.
+void engine_fail(RunFailure reason, int system_error, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// The same, in perror's words for `system_error` and `name` (engine_system_error).
+void engine_fail_system(RunFailure reason, int system_error, const char* name);
+
 // The run passed over damage in its input.
 void engine_damage_passed_over();
 

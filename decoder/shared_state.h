@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
-// True at process start; the window's Cancel (or ravelin's signal handler) clears it and nothing
-// sets it again, so a stop that lands while a run is starting is never lost.
+// No stop has been asked yet: the engine checks it between blocks and, once it is false, ends
+// the run early with the samples so far. True at process start. The window's Cancel and
+// ravelin's signal handler clear it for good, so a stop that lands while a run is starting is
+// never lost. The decoding process, which serves run after run, sets it again as each run
+// begins, unless that run's own stop came first (RunStops).
 extern std::atomic<bool> conversion_active;
 // End granule position of the input's first link (48 kHz frames, pre-skip included);
 // -1 when the input cannot seek. Written once per run.
