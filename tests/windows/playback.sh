@@ -27,8 +27,26 @@ result=0
 ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$alsa_conf" VELTRANE_PLAYBACK_FILE="$dir/played.raw" \
   WINEDLLOVERRIDES="winepulse.drv,wineoss.drv=d" \
   "$wine_run" "$arch" "$prefix" "$keeper" "$windows" --rate 16000 music.opus 2>/dev/null || result=$?
-if [ "$result" -eq 0 ] && cmp -s played.raw linux.raw; then
-  echo "file sink: every block played, $(wc -c <played.raw) bytes"
+# Wine's audio driver fills an underrun, and may pad the last period, with silence of its own
+# (seen on a busy machine, another Wine program running beside): every byte ravelin.exe wrote
+# must arrive, in order, and anything else that arrived must be silence.
+all_blocks_played() {
+  python3 - played.raw linux.raw <<'EOF_CHECK'
+import sys
+played, written = (open(name, "rb").read() for name in sys.argv[1:3])
+i = j = 0
+while i < len(played):
+    if j < len(written) and played[i] == written[j]:
+        j += 1
+    elif played[i] != 0:
+        sys.exit(1)
+    i += 1
+sys.exit(0 if j == len(written) else 1)
+EOF_CHECK
+}
+if [ "$result" -eq 0 ] && [ -f played.raw ] && all_blocks_played; then
+  echo "file sink: every block played, $(wc -c <played.raw) bytes" \
+    "($(($(wc -c <played.raw) - $(wc -c <linux.raw))) of them the driver's silence)"
 else
   echo "file sink: status $result, $(wc -c <played.raw 2>/dev/null || echo no) bytes played of $(wc -c <linux.raw)"
   status=1
