@@ -46,8 +46,7 @@ CVeltraneDlg::CVeltraneDlg(AppLifetime& lifetime, QWidget* parent)
       m_status(new StatusLine(this)),
       m_presenter(process_batch_source(), lifetime, *this, [this] {
         // Called on the worker's thread: only post the call into this window's thread.
-        QMetaObject::invokeMethod(
-            this, [this] { m_presenter.run_pending_requests(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CVeltraneDlg::run_pending_requests, Qt::QueuedConnection);
       }) {
   setObjectName(QStringLiteral("CVeltraneDlg"));
   setWindowTitle(QString());
@@ -127,6 +126,10 @@ void CVeltraneDlg::accept() {
 
 void CVeltraneDlg::reject() {
   OnCancel();
+}
+
+void CVeltraneDlg::run_pending_requests() {
+  m_presenter.run_pending_requests();
 }
 
 void CVeltraneDlg::carry_out(WindowAfterEnd end) {

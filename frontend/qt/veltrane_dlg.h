@@ -75,6 +75,9 @@ class CVeltraneDlg : public QDialog, private BatchWindow {
   void draw_status(const StatusView& status);
   // Hides or ends the window as the presenter decided.
   void carry_out(WindowAfterEnd end);
+  // The worker's requests, carried out on this window's thread. A member function, not a lambda:
+  // the sanitizers' suppression of Qt's queued call names the member's slot object.
+  void run_pending_requests();
   // Places every control from its dialog-unit rectangle, with the dialog font's metrics, the
   // units narrowed where the screen has less room than the template needs.
   void place_controls();
