@@ -507,30 +507,19 @@ int decoder_main(int argc, char** argv) {
   return decoder_main(argc, argv, RunSetup{});
 }
 
-bool engine_run_files(int argc, char** argv, std::string* input, std::string* output) {
-  // The scanner reorders the vector it is given.
-  std::vector<std::string> copies(argv, argv + argc);
-  std::vector<char*> vector;
-  for (std::string& copy : copies) vector.push_back(copy.data());
-  vector.push_back(nullptr);
-  DecodeSettings settings;
-  int first_positional = argc;
-  if (scan_options(argc, vector.data(), settings, &first_positional, true) != OptionScan::kRun)
-    return false;
-  if (argc - first_positional != 2 || settings.save_range_path != nullptr) return false;
-  const char* named_input = vector[first_positional];
-  const char* named_output = vector[first_positional + 1];
-  // Standard streams, and a file: URL, are read as the run by names reads them.
-  if (std::strcmp(named_input, "-") == 0 || std::strcmp(named_output, "-") == 0 ||
-      !file_exists(named_input)) {
-    return false;
-  }
-  *input = named_input;
-  *output = named_output;
-  return true;
-}
+namespace {
 
-bool engine_run_output_form(int argc, char** argv, bool* dithers, bool* wav) {
+// What a run's arguments ask for, read from a copy (the scanner reorders the vector it is given).
+struct ScannedRun {
+  std::string input;
+  std::string output;
+  bool range_log = false;
+  bool dithers = false;
+  bool wav = false;
+};
+
+// False unless the arguments ask for a run of one input into one output.
+bool scan_run(int argc, char** argv, ScannedRun* run) {
   std::vector<std::string> copies(argv, argv + argc);
   std::vector<char*> vector;
   for (std::string& copy : copies) vector.push_back(copy.data());
@@ -541,8 +530,31 @@ bool engine_run_output_form(int argc, char** argv, bool* dithers, bool* wav) {
       argc - first_positional != 2) {
     return false;
   }
-  *wav = ends_with_wav(vector[first_positional + 1]) || settings.force_wav;
-  *dithers = settings.dither && !settings.float_output;
+  run->input = vector[first_positional];
+  run->output = vector[first_positional + 1];
+  run->range_log = settings.save_range_path != nullptr;
+  run->wav = ends_with_wav(run->output.c_str()) || settings.force_wav;
+  run->dithers = settings.dither && !settings.float_output;
+  return true;
+}
+
+}  // namespace
+
+bool engine_run_files(int argc, char** argv, std::string* input, std::string* output) {
+  ScannedRun run;
+  if (!scan_run(argc, argv, &run) || run.range_log) return false;
+  // Standard streams, and a file: URL, are read as the run by names reads them.
+  if (run.input == "-" || run.output == "-" || !file_exists(run.input.c_str())) return false;
+  *input = run.input;
+  *output = run.output;
+  return true;
+}
+
+bool engine_run_output_form(int argc, char** argv, bool* dithers, bool* wav) {
+  ScannedRun run;
+  if (!scan_run(argc, argv, &run)) return false;
+  *wav = run.wav;
+  *dithers = run.dithers;
   return true;
 }
 
