@@ -39,6 +39,13 @@ class DecoderProcess {
   bool start();
   // Ends the process; true when it left a dump, which now has its name.
   bool end();
+  // Once the run's records stop, the same on every system (decoder_run_relay.cpp): the
+  // abandoned run's leftovers noted, a process that died, went silent or lied ended, and the
+  // run's output and status as finish_relayed_run gives them. `start_error`: why the process
+  // could not be started or reached, for a run that was not sent.
+  int finish_run(RunRelay& relay, bool sent, bool ended, const RunOutputForm& form,
+                 OutputFile* output, const char* input_path, const char* output_path,
+                 int start_error);
 
   std::string program_;
   int process_ = -1;

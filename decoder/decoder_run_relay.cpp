@@ -9,6 +9,7 @@
 
 #include "decode_run.h"
 #include "decoder_main.h"
+#include "decoder_process.h"
 #include "dither.h"
 #include "engine_messages.h"
 #include "shared_state.h"
@@ -212,6 +213,20 @@ int finish_relayed_run(RunRelay& relay, bool sent, bool ended, const RunOutputFo
     return end.status;
   }
   return engine_end_output(output, output_path, end.end, end.status);
+}
+
+int DecoderProcess::finish_run(RunRelay& relay, bool sent, bool ended, const RunOutputForm& form,
+                               OutputFile* output, const char* input_path, const char* output_path,
+                               int start_error) {
+  RelayedRun& run = relay.run();
+  if (!run.abandoned) leftover_ = relay.leftover_done() ? 0 : leftover_;
+  if (sent && !ended && !run.abandoned) run.dump_written = end();
+  errno = start_error;
+  const int status = finish_relayed_run(relay, sent, ended, form, output, program_.c_str(),
+                                        input_path, output_path);
+  // A process whose end did not fit its file is ended as one that lied.
+  if (run.process_lied && process_ > 0) run.dump_written = end();
+  return status;
 }
 
 void say_program_unstarted(const char* program, int error) {

@@ -208,13 +208,5 @@ int DecoderProcess::run(const std::vector<std::string>& arguments, const char* i
     }
     ended = verdict == RunRelay::Verdict::kEnded;
   }
-  if (!run.abandoned) leftover_ = relay.leftover_done() ? 0 : leftover_;
-
-  if (sent && !ended && !run.abandoned) run.dump_written = end();
-  errno = start_error;
-  const int status = finish_relayed_run(relay, sent, ended, form, output, program_.c_str(),
-                                        input_path, output_path);
-  // A process whose end did not fit its file is ended as one that lied.
-  if (run.process_lied && process_ > 0) run.dump_written = end();
-  return status;
+  return finish_run(relay, sent, ended, form, output, input_path, output_path, start_error);
 }
