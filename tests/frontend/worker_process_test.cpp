@@ -37,8 +37,11 @@ class WorkerProcessTest : public ::testing::Test {
 TEST_F(WorkerProcessTest, CancelDuringTheThirdOfFiveEndsItEarlyAndConvertsNoMore) {
   write_opus(path("1.opus"), 2, kSecond);
   write_opus(path("2.opus"), 1, kSecond);
-  // Long enough that the decoder is still inside it when the flag is cleared.
-  write_opus(path("3.opus"), 1, 180 * kSecond);
+  // Long enough that the decoder is still inside it when the flag is cleared. The first progress
+  // a run reports is its own (up to 50 ms of decoding in), and a stop takes as long again to
+  // reach the decoding process: on a fast machine that is well over a minute of this audio.
+  constexpr std::int64_t kThirdSeconds = 900;
+  write_opus(path("3.opus"), 1, kThirdSeconds * kSecond);
   write_opus(path("4.opus"), 2, kSecond);
   write_opus(path("5.opus"), 1, kSecond);
 
@@ -67,7 +70,7 @@ TEST_F(WorkerProcessTest, CancelDuringTheThirdOfFiveEndsItEarlyAndConvertsNoMore
   EXPECT_EQ(third.channels, 1);
   EXPECT_TRUE(third.sizes_match_file());
   EXPECT_GT(third.frames_in_file(), 0u);
-  EXPECT_LT(third.frames_in_file(), 180u * 16000u / 2);
+  EXPECT_LT(third.frames_in_file(), kThirdSeconds * 16000u / 2);
 
   EXPECT_EQ(files_under(folder_.path()),
             (std::set<std::string>{"1.opus", "1.wav", "2.opus", "2.wav", "3.opus", "3.wav",
